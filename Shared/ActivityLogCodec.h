@@ -1,0 +1,16 @@
+#pragma once
+
+#include "BlockActivity.h"
+#include "Result.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The stored activity log: {"version": 1, "entries": [...]}, oldest entry first, with the same
+// conventions as the configuration file.
+namespace ActivityLogCodec {
+inline constexpr int kFormatVersion = 1;
+
+QByteArray encode(const QList<BlockActivity>& entriesOldestFirst);
+Result<QList<BlockActivity>> decode(const QByteArray& bytes);
+} // namespace ActivityLogCodec

@@ -1,0 +1,95 @@
+#include "ActivityLogStore.h"
+
+#include "ActivityLogCodec.h"
+#include "PrivateFile.h"
+#include "StoragePaths.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+constexpr int kLockTimeoutMs = 5000;
+}
+
+ActivityLogStore::ActivityLogStore(int maxEntries) : ActivityLogStore(maxEntries, defaultFilePath()) {}
+
+ActivityLogStore::ActivityLogStore(int maxEntries, QString filePath)
+    : m_maxEntries(std::max(1, maxEntries)), m_filePath(std::move(filePath))
+{
+    m_worker.setMaxThreadCount(1);
+}
+
+ActivityLogStore::~ActivityLogStore()
+{
+    m_worker.waitForDone();
+}
+
+QString ActivityLogStore::defaultFilePath()
+{
+    return StoragePaths::stateFolder() + QStringLiteral("/activity-log.json");
+}
+
+QFuture<Result<BlockActivity>> ActivityLogStore::record(const QString& hostname, const QString& matchedDomain,
+                                                        const std::optional<QString>& presetName,
+                                                        const QDateTime& at)
+{
+    BlockActivity activity{QUuid::createUuid(), at.toUTC(), hostname, matchedDomain, presetName};
+    return QtConcurrent::run(&m_worker, [this, activity = std::move(activity)]() mutable {
+        return appendLocked(std::move(activity));
+    });
+}
+
+Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) const
+{
+    using R = Result<BlockActivity>;
+    if (auto folder = PrivateFile::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+        return R::failure(folder.error());
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockTimeoutMs))
+        return R::failure(QStringLiteral("%1 is locked by another process").arg(m_filePath));
+
+    QList<BlockActivity> stored;
+    bool missing = false;
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
+    if (!missing) {
+        if (!bytes)
+            return R::failure(bytes.error());
+        Result<QList<BlockActivity>> decoded = ActivityLogCodec::decode(bytes.value());
+        if (decoded) {
+            stored = std::move(decoded).value();
+        } else {
+            // Start a fresh log, but never before the unreadable one is kept aside.
+            if (auto kept = PrivateFile::keepCopyAside(m_filePath, bytes.value()); !kept)
+                return R::failure(QStringLiteral("%1 is unreadable (%2) and could not be kept aside: %3")
+                                      .arg(m_filePath, decoded.error(), kept.error()));
+        }
+    }
+
+    stored.append(activity);
+    if (stored.size() > m_maxEntries)
+        stored.remove(0, stored.size() - m_maxEntries);
+    if (auto written = PrivateFile::writeAtomically(m_filePath, ActivityLogCodec::encode(stored)); !written)
+        return R::failure(written.error());
+    return activity;
+}
+
+Result<QList<BlockActivity>> ActivityLogStore::entries() const
+{
+    using R = Result<QList<BlockActivity>>;
+    bool missing = false;
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
+    if (missing)
+        return QList<BlockActivity>();
+    if (!bytes)
+        return R::failure(bytes.error());
+    Result<QList<BlockActivity>> decoded = ActivityLogCodec::decode(bytes.value());
+    if (!decoded)
+        return R::failure(QStringLiteral("%1 is unreadable: %2").arg(m_filePath, decoded.error()));
+    QList<BlockActivity> newestFirst = std::move(decoded).value();
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return newestFirst;
+}

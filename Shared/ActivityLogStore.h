@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BlockActivity.h"
+#include "Result.h"
+
+#include <QFuture>
+#include <QList>
+#include <QThreadPool>
+
+#include <optional>
+
+// The bounded log of blocked pages, shared by both programs. Each record is a locked
+// read-modify-write of the file, so two processes recording at once lose nothing; the oldest
+// entries go when the log is full.
+class ActivityLogStore
+{
+public:
+    static constexpr int kDefaultMaxEntries = 200;
+
+    // $XDG_STATE_HOME/tarnwall/activity-log.json
+    explicit ActivityLogStore(int maxEntries = kDefaultMaxEntries);
+    ActivityLogStore(int maxEntries, QString filePath);
+    // Waits for records still queued.
+    ~ActivityLogStore();
+
+    ActivityLogStore(const ActivityLogStore&) = delete;
+    ActivityLogStore& operator=(const ActivityLogStore&) = delete;
+
+    // Appends one entry on the store's own worker, one record at a time. The future can be
+    // waited on or continued from on the caller's thread.
+    QFuture<Result<BlockActivity>> record(const QString& hostname, const QString& matchedDomain,
+                                          const std::optional<QString>& presetName, const QDateTime& at);
+
+    // The stored entries, newest first. An absent log is empty.
+    Result<QList<BlockActivity>> entries() const;
+
+    int maxEntries() const { return m_maxEntries; }
+    const QString& filePath() const { return m_filePath; }
+    static QString defaultFilePath();
+
+private:
+    Result<BlockActivity> appendLocked(BlockActivity activity) const;
+
+    int m_maxEntries;
+    QString m_filePath;
+    QThreadPool m_worker;
+};

@@ -1,0 +1,70 @@
+#include "PrivateFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+} // namespace
+
+Result<void> PrivateFile::ensureFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return Result<void>::failure(QStringLiteral("cannot create folder %1").arg(folder));
+    QFile::setPermissions(folder, kFolderPermissions);
+    return Result<void>::success();
+}
+
+Result<void> PrivateFile::writeAtomically(const QString& filePath, const QByteArray& bytes)
+{
+    if (auto folder = ensureFolder(QFileInfo(filePath).absolutePath()); !folder)
+        return folder;
+
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result<void>::failure(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()));
+    file.setPermissions(kFilePermissions);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Result<void>::failure(QStringLiteral("cannot write %1: %2").arg(filePath, reason));
+    }
+    if (!file.commit())
+        return Result<void>::failure(QStringLiteral("cannot save %1: %2").arg(filePath, file.errorString()));
+    return Result<void>::success();
+}
+
+Result<QByteArray> PrivateFile::read(const QString& filePath, bool* missing)
+{
+    QFile file(filePath);
+    if (missing)
+        *missing = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (missing && !file.exists())
+            *missing = true;
+        return Result<QByteArray>::failure(QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
+    }
+    return file.readAll();
+}
+
+Result<void> PrivateFile::keepCopyAside(const QString& filePath, const QByteArray& bytes)
+{
+    const QFileInfo info(filePath);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".corrupt-");
+    for (const QString& name : folder.entryList({prefix + u'*'}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        if (QFileInfo(path).size() != bytes.size())
+            continue;
+        const Result<QByteArray> existing = read(path);
+        if (existing && existing.value() == bytes)
+            return Result<void>::success();
+    }
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    return writeAtomically(folder.filePath(prefix + stamp), bytes);
+}

@@ -1,0 +1,144 @@
+#include "TarnwallAgent.h"
+
+#include "AgentLogging.h"
+#include "ConfigurationSummary.h"
+#include "Shared/ActivationExpiry.h"
+
+#include <QPointer>
+
+#include <unistd.h>
+
+TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
+{
+    Dependencies dependencies;
+    dependencies.store = std::make_unique<ConfigurationStore>();
+    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
+    dependencies.blocker = std::make_unique<AccessibilityBlocker>();
+    dependencies.clock = std::make_shared<SystemClock>();
+    dependencies.calendar = &Calendar::current;
+    dependencies.writeLine = [](const QByteArray& line) {
+        // One unbuffered write, so that lines from a restarted agent never interleave.
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
+    };
+    return dependencies;
+}
+
+TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      m_store(std::move(dependencies.store)),
+      m_activityLogStore(std::move(dependencies.activityLogStore)),
+      m_blocker(std::move(dependencies.blocker)),
+      m_clock(std::move(dependencies.clock)),
+      m_calendar(std::move(dependencies.calendar)),
+      m_writeLine(std::move(dependencies.writeLine))
+{
+    m_timer.setInterval(kReloadIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
+}
+
+void TarnwallAgent::start()
+{
+    writeStdout(QStringLiteral("TarnwallAgent diag build started"));
+    reloadSnapshot();
+    reconcileExpiredActivation(m_clock->now());
+
+    if (!m_blocker->isTrusted()) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("缺少辅助功能权限，已请求授权");
+        m_blocker->requestPermissionPrompt();
+    }
+
+    QPointer<TarnwallAgent> self(this);
+    m_blocker->start(
+        [self] { return self ? self->currentRules() : QList<BlockedSite>(); },
+        [self](const AccessibilityBlockerEvent& event) {
+            if (self)
+                self->handle(event);
+        });
+
+    m_timer.start();
+
+    qCInfo(lcAgent).noquote() << QStringLiteral("TarnwallAgent 已启动，辅助功能权限：") +
+                                     (m_blocker->isTrusted() ? QStringLiteral("已授权") : QStringLiteral("未授权"));
+    writeStdout(QStringLiteral("TarnwallAgent started trusted=") +
+                (m_blocker->isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+QList<BlockedSite> TarnwallAgent::currentRules() const
+{
+    return m_snapshot.effectiveBlockedSites(m_clock->now(), m_calendar());
+}
+
+void TarnwallAgent::timerTick()
+{
+    reloadSnapshot();
+    reconcileExpiredActivation(m_clock->now());
+}
+
+void TarnwallAgent::reloadSnapshot()
+{
+    Result<BlockConfigurationSnapshot> loaded = m_store->loadSnapshot();
+    if (!loaded) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("加载配置失败：") + loaded.error();
+        return;
+    }
+    m_snapshot = std::move(loaded).value();
+    logSnapshotSummaryIfNeeded();
+}
+
+void TarnwallAgent::reconcileExpiredActivation(const QDateTime& now)
+{
+    BlockConfigurationSnapshot changed = m_snapshot;
+    const auto transition = ActivationExpiry::reconcile(changed.activation, now);
+    if (!transition)
+        return;
+    if (const Result<void> saved = m_store->saveSnapshot(changed); !saved) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("保存激活状态失败：") + saved.error();
+        return;
+    }
+    m_snapshot = std::move(changed);
+    qCInfo(lcAgent).noquote() << QStringLiteral("激活状态已更新：") + ActivationExpiry::reason(*transition);
+}
+
+void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
+{
+    switch (event.kind) {
+    case AccessibilityBlockerEvent::Kind::Debug:
+        qCDebug(lcAgent).noquote() << event.message;
+        break;
+    case AccessibilityBlockerEvent::Kind::Blocked: {
+        // Recorded from the event loop, at the moment the unit runs; the URL is not kept.
+        const QString hostname = event.hostname;
+        const QString matchedDomain = event.matchedDomain;
+        QMetaObject::invokeMethod(
+            this,
+            [this, hostname, matchedDomain] {
+                m_activityLogStore->record(hostname, matchedDomain, std::nullopt, m_clock->now())
+                    .then(this, [](const Result<BlockActivity>& recorded) {
+                        if (!recorded)
+                            qCCritical(lcAgent).noquote() << QStringLiteral("记录拦截事件失败：") + recorded.error();
+                    });
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case AccessibilityBlockerEvent::Kind::PermissionMissing:
+        qCCritical(lcAgent).noquote() << QStringLiteral("辅助功能权限缺失");
+        break;
+    }
+}
+
+void TarnwallAgent::logSnapshotSummaryIfNeeded()
+{
+    const QString summary = ConfigurationSummary::build(m_snapshot, m_clock->now(), m_calendar());
+    if (summary == m_lastSnapshotSummary)
+        return;
+    m_lastSnapshotSummary = summary;
+    qCInfo(lcAgent).noquote() << QStringLiteral("配置摘要：") + summary;
+    writeStdout(QStringLiteral("config summary: ") + summary);
+}
+
+void TarnwallAgent::writeStdout(const QString& message)
+{
+    const QString line = QStringLiteral("[TarnwallAgent][diag] ") + message + u'\n';
+    m_writeLine(line.toUtf8());
+}

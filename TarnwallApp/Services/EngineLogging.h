@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The engine's log: subsystem AppIdentifier, category "accessibility". Debug lines are off
+// unless QT_LOGGING_RULES switches them on: the engine writes several a second.
+Q_DECLARE_LOGGING_CATEGORY(lcAccessibility)
