@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Shared/Result.h"
+
+#include <QString>
+
+// What the browsers' automation interface can do, per browser (named by bundle identifier).
+// A script host translates the engine's scripts into these calls.
+class BrowserAutomation
+{
+public:
+    virtual ~BrowserAutomation() = default;
+
+    virtual Result<int> windowCount(const QString& bundleIdentifier) = 0;
+    // The address of the active tab of the front window.
+    virtual Result<QString> activeTabURL(const QString& bundleIdentifier) = 0;
+    virtual Result<void> setActiveTabURL(const QString& bundleIdentifier, const QString& url) = 0;
+};

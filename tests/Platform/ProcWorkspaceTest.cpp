@@ -1,0 +1,63 @@
+#include "Platform/linux/ProcWorkspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeProcess(const QString& root, qint64 pid, const QList<QByteArray>& arguments)
+{
+    const QString folder = root + u'/' + QString::number(pid);
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/cmdline"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QByteArray& argument : arguments)
+        file.write(argument + '\0');
+}
+
+TEST(ProcWorkspaceTest, ListsMainBrowserProcessesInProcessOrder)
+{
+    QTemporaryDir proc;
+    writeProcess(proc.path(), 900, {"/opt/brave.com/brave/brave", "--profile-directory=Default"});
+    writeProcess(proc.path(), 120, {"/usr/lib/chromium/chromium", "--remote-debugging-port=0"});
+    writeProcess(proc.path(), 121, {"/usr/lib/chromium/chromium", "--type=renderer"});
+    writeProcess(proc.path(), 130, {"/usr/bin/bash"});
+    writeProcess(proc.path(), 140, {});
+    writeProcess(proc.path(), 1000, {"/opt/microsoft/msedge/msedge"});
+    QDir().mkpath(proc.path() + QStringLiteral("/self"));
+
+    ProcWorkspace workspace(proc.path());
+    const QList<RunningApplication> applications = workspace.runningApplications();
+    ASSERT_EQ(applications.size(), 3);
+    EXPECT_EQ(applications[0], (RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 120}));
+    EXPECT_EQ(applications[1].bundleIdentifier, QStringLiteral("com.brave.Browser"));
+    EXPECT_EQ(applications[1].processIdentifier, 900);
+    EXPECT_EQ(applications[2].bundleIdentifier, QStringLiteral("com.microsoft.edgemac"));
+    EXPECT_FALSE(workspace.frontmostApplication());
+}
+
+TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
+{
+    const struct
+    {
+        const char* executable;
+        const char* bundleID;
+    } cases[] = {
+        {"/usr/bin/chromium", "com.google.Chrome"},       {"/opt/google/chrome/chrome", "com.google.Chrome"},
+        {"msedge", "com.microsoft.edgemac"},              {"/usr/bin/brave-browser", "com.brave.Browser"},
+        {"/usr/lib/x86_64-linux-gnu/opera/opera", "com.operasoftware.Opera"},
+    };
+    for (const auto& c : cases) {
+        const auto browser = ProcWorkspace::identifyBrowser({QString::fromLatin1(c.executable)}, 1);
+        ASSERT_TRUE(browser) << c.executable;
+        EXPECT_EQ(browser->bundleIdentifier, QString::fromLatin1(c.bundleID)) << c.executable;
+        EXPECT_TRUE(browser->localizedName) << c.executable;
+    }
+    EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
+    EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
+}
+
+} // namespace
