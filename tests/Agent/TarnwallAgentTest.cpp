@@ -1,0 +1,251 @@
+#include "ManualClock.h"
+#include "TarnwallAgent/ConfigurationSummary.h"
+#include "TarnwallAgent/TarnwallAgent.h"
+#include "TemporaryHome.h"
+#include "TestInstants.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Calendar kUtc(QTimeZone::utc());
+
+// A desktop with no browsers whose trust can be switched.
+class NoBrowsers : public Workspace, public AccessibilityTree, public ScriptHost
+{
+public:
+    bool trusted = true;
+    int prompts = 0;
+
+    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
+    QList<RunningApplication> runningApplications() override { return {}; }
+    bool openURL(const QString&) override { return false; }
+    bool isProcessTrusted() override { return trusted; }
+    void requestTrustPrompt() override { ++prompts; }
+    AccessibilityElement applicationElement(qint64) override { return {}; }
+    AccessibilityValue attribute(AccessibilityElement, const QString&) override { return std::monostate{}; }
+    quint64 identityHash(AccessibilityElement element) override { return element.handle; }
+    std::optional<Script> createScript(const QString&) override { return std::nullopt; }
+    ScriptResult execute(const Script&) override { return ScriptResult::failure(QStringLiteral("none")); }
+};
+
+// The real file store, whose saves can be made to fail.
+class FlakyStore : public ConfigurationStore
+{
+public:
+    using ConfigurationStore::ConfigurationStore;
+    bool failSaves = false;
+    bool failLoads = false;
+    int saves = 0;
+
+    Result<BlockConfigurationSnapshot> loadSnapshot() override
+    {
+        if (failLoads)
+            return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("disk on fire"));
+        return ConfigurationStore::loadSnapshot();
+    }
+    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override
+    {
+        ++saves;
+        if (failSaves)
+            return Result<void>::failure(QStringLiteral("read-only disk"));
+        return ConfigurationStore::saveSnapshot(snapshot);
+    }
+};
+
+class TarnwallAgentTest : public ::testing::Test
+{
+protected:
+    TarnwallAgentTest()
+    {
+        auto store = std::make_unique<FlakyStore>(m_home.configurationFile());
+        m_store = store.get();
+        TarnwallAgent::Dependencies dependencies;
+        dependencies.store = std::move(store);
+        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
+        dependencies.blocker = std::make_unique<AccessibilityBlocker>(
+            BlockerPlatform{m_desktop, m_desktop, m_desktop});
+        dependencies.clock = m_clock;
+        dependencies.calendar = [] { return kUtc; };
+        dependencies.writeLine = [this](const QByteArray& line) { m_lines.append(QString::fromUtf8(line)); };
+        m_agent = std::make_unique<TarnwallAgent>(std::move(dependencies));
+    }
+
+    void storeSnapshot(const BlockConfigurationSnapshot& snapshot)
+    {
+        ASSERT_TRUE(ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot));
+    }
+    BlockConfigurationSnapshot storedSnapshot()
+    {
+        return ConfigurationStore(m_home.configurationFile()).loadSnapshot().value();
+    }
+
+    TemporaryHome m_home;
+    std::shared_ptr<NoBrowsers> m_desktop = std::make_shared<NoBrowsers>();
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(utc("2026-03-02T08:00:00Z"));
+    FlakyStore* m_store = nullptr;
+    QStringList m_lines;
+    std::unique_ptr<TarnwallAgent> m_agent;
+};
+
+TEST_F(TarnwallAgentTest, StartsAndReportsOnStandardOutput)
+{
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation.isEnabled = true;
+    storeSnapshot(snapshot);
+
+    m_agent->start();
+    EXPECT_EQ(m_lines, (QStringList{
+                           QStringLiteral("[TarnwallAgent][diag] TarnwallAgent diag build started\n"),
+                           QStringLiteral("[TarnwallAgent][diag] config summary: enabled=true, active=true, "
+                                          "paused=false, lockedUntil=无, pausedUntil=无, pendingUnlockUntil=无, "
+                                          "rules=3: reddit.com, x.com, youtube.com\n"),
+                           QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=true\n"),
+                       }));
+    EXPECT_EQ(m_desktop->prompts, 0);
+    EXPECT_TRUE(m_agent->blocker().isMonitoring());
+    EXPECT_TRUE(m_agent->isTimerRunning());
+
+    // An unchanged configuration prints nothing more.
+    m_clock->advanceSeconds(1);
+    m_agent->timerTick();
+    EXPECT_EQ(m_lines.size(), 3);
+}
+
+TEST_F(TarnwallAgentTest, WithoutPermissionAsksOnceAndStartsAnyway)
+{
+    m_desktop->trusted = false;
+    m_agent->start();
+    EXPECT_EQ(m_desktop->prompts, 1);
+    EXPECT_EQ(m_lines.last(), QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=false\n"));
+    EXPECT_TRUE(m_agent->blocker().isMonitoring());
+    m_agent->handle(AccessibilityBlockerEvent::permissionMissing());
+    EXPECT_EQ(m_desktop->prompts, 1);
+}
+
+TEST_F(TarnwallAgentTest, ReconcilesOneTransitionPerPass)
+{
+    const QDateTime now = m_clock->now();
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation = {true, now.addSecs(-1), now, now.addSecs(-2), now.addSecs(-60)};
+    storeSnapshot(snapshot);
+    m_agent->start();
+
+    // Pending unlock first: it clears the lock and the pause in the same save.
+    ActivationState expected{false, {}, {}, {}, now};
+    EXPECT_EQ(m_store->saves, 1);
+    EXPECT_EQ(m_agent->snapshot().activation, expected);
+    EXPECT_EQ(storedSnapshot().activation, expected);
+
+    // Nothing left to expire: nothing saved, updatedAt untouched.
+    m_clock->advanceSeconds(1);
+    m_agent->timerTick();
+    EXPECT_EQ(m_store->saves, 1);
+    EXPECT_EQ(storedSnapshot().activation.updatedAt, now);
+}
+
+TEST_F(TarnwallAgentTest, PauseEndingDuringALockLeavesTheLock)
+{
+    const QDateTime now = m_clock->now();
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation = {true, now, now.addSecs(3600), now.addSecs(600), now.addSecs(-60)};
+    storeSnapshot(snapshot);
+    m_agent->start();
+    EXPECT_EQ(storedSnapshot().activation,
+              (ActivationState{true, {}, now.addSecs(3600), now.addSecs(600), now}));
+}
+
+TEST_F(TarnwallAgentTest, FailedSaveKeepsTheExpiryAndRetriesNextSecond)
+{
+    const QDateTime lockEnd = m_clock->now().addSecs(1);
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation = {true, {}, lockEnd, {}, m_clock->now()};
+    storeSnapshot(snapshot);
+    m_agent->start();
+    EXPECT_EQ(m_store->saves, 0);
+
+    m_store->failSaves = true;
+    m_clock->set(lockEnd);
+    m_agent->timerTick();
+    EXPECT_EQ(m_store->saves, 1);
+    EXPECT_EQ(m_agent->snapshot().activation.lockedUntil, lockEnd);
+
+    m_store->failSaves = false;
+    m_clock->advanceSeconds(1);
+    m_agent->timerTick();
+    EXPECT_EQ(m_store->saves, 2);
+    EXPECT_FALSE(m_agent->snapshot().activation.lockedUntil);
+    EXPECT_FALSE(m_agent->snapshot().activation.isEnabled);
+
+    // The next reload sees the saved change and prints the new summary.
+    m_clock->advanceSeconds(1);
+    m_agent->timerTick();
+    EXPECT_TRUE(m_lines.last().contains(QStringLiteral("enabled=false, active=false")));
+}
+
+TEST_F(TarnwallAgentTest, FailedLoadKeepsThePreviousSnapshot)
+{
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation.isEnabled = true;
+    storeSnapshot(snapshot);
+    m_agent->start();
+    const qsizetype lines = m_lines.size();
+
+    m_store->failLoads = true;
+    m_clock->advanceSeconds(1);
+    m_agent->timerTick();
+    EXPECT_EQ(m_agent->snapshot(), snapshot);
+    EXPECT_EQ(m_lines.size(), lines);
+}
+
+TEST_F(TarnwallAgentTest, RecordsBlockedPagesWithoutTheirAddress)
+{
+    m_agent->start();
+    m_agent->handle(AccessibilityBlockerEvent::blocked(QStringLiteral("https://www.example.com/secret"),
+                                                       QStringLiteral("www.example.com"),
+                                                       QStringLiteral("example.com")));
+    ActivityLogStore log(200, m_home.activityLogFile());
+    QDeadlineTimer deadline(10000);
+    while (log.entries()->isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    const auto entries = log.entries();
+    ASSERT_EQ(entries->size(), 1);
+    EXPECT_EQ(entries->at(0).hostname, QStringLiteral("www.example.com"));
+    EXPECT_EQ(entries->at(0).matchedDomain, QStringLiteral("example.com"));
+    EXPECT_EQ(entries->at(0).blockedAt, m_clock->now());
+    EXPECT_FALSE(entries->at(0).presetName);
+}
+
+TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
+{
+    const QDateTime now = utc("2026-03-02T08:00:00.750Z");
+    BlockConfigurationSnapshot snapshot;
+    snapshot.sites = {{QUuid::createUuid(), QStringLiteral("b.com"), true, now},
+                      {QUuid::createUuid(), QStringLiteral("a.com"), false, now},
+                      {QUuid::createUuid(), QStringLiteral("B.com"), true, now}};
+
+    snapshot.activation = {true, {}, {}, {}, now};
+    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+              QStringLiteral("enabled=true, active=true, paused=false, lockedUntil=无, pausedUntil=无, "
+                             "pendingUnlockUntil=无, rules=3: B.com, a.com, b.com"));
+
+    snapshot.activation = {false, now.addSecs(900), utc("2026-03-02T10:00:00.999Z"), now.addMSecs(-750), now};
+    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+              QStringLiteral("enabled=false, active=true, paused=true, lockedUntil=2026-03-02T10:00:00Z, "
+                             "pausedUntil=2026-03-02T08:15:00Z, pendingUnlockUntil=2026-03-02T08:00:00Z, rules=0: "));
+
+    snapshot.activation = {false, {}, {}, {}, now};
+    snapshot.schedules = {{QUuid::createUuid(), QUuid(), QStringLiteral("s"), 480, 540, WeekdaySet::all(), true}};
+    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+              QStringLiteral("enabled=false, active=true, paused=false, lockedUntil=无, pausedUntil=无, "
+                             "pendingUnlockUntil=无, rules=3: B.com, a.com, b.com"));
+    EXPECT_TRUE(ConfigurationSummary::build(snapshot, utc("2026-03-02T09:00:00Z"), kUtc)
+                    .endsWith(QStringLiteral("active=false, paused=false, lockedUntil=无, pausedUntil=无, "
+                                             "pendingUnlockUntil=无, rules=0: ")));
+}
+
+} // namespace
