@@ -37,14 +37,6 @@ void expectActivation(const ActivationState& state, const QDateTime& start, cons
     EXPECT_EQ(state.pendingUnlockUntil, instantAt(start, expected.pendingUnlockUntil));
 }
 
-std::string caseName(const char* name)
-{
-    std::string result;
-    for (const char* c = name; *c; ++c)
-        result += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return result;
-}
-
 // A pause and a pending unlock in force, so that every operation shows what it clears.
 const Activation busy{true, 600, 36000, 1800};
 } // namespace

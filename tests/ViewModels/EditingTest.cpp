@@ -3,14 +3,6 @@
 #include <functional>
 
 namespace {
-std::string caseName(const char* name)
-{
-    std::string result;
-    for (const char* c = name; *c; ++c)
-        result += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return result;
-}
-
 QStringList domains(const QList<BlockedSite>& sites)
 {
     QStringList result;

@@ -9,8 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <ostream>
+#include <string>
+
+// A table row's description as a test name.
+inline std::string caseName(const char* description)
+{
+    std::string result;
+    for (const char* c = description; *c; ++c)
+        result += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return result;
+}
 
 // Readable failure messages.
 inline void PrintTo(const QDateTime& instant, std::ostream* out)
