@@ -1,0 +1,79 @@
+#include "ModelFixture.h"
+
+#include <QFile>
+
+Result<BlockConfigurationSnapshot> ControllableStore::loadSnapshot()
+{
+    if (failLoad)
+        return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("simulated read error"));
+    return ConfigurationStore::loadSnapshot();
+}
+
+Result<void> ControllableStore::saveSnapshot(const BlockConfigurationSnapshot& snapshot)
+{
+    ++saveAttempts;
+    if (failSave)
+        return Result<void>::failure(QStringLiteral("simulated write error"));
+    return ConfigurationStore::saveSnapshot(snapshot);
+}
+
+ModelTest::ModelTest()
+    : configurationPath(folder.filePath(QStringLiteral("configuration.json"))),
+      clock(std::make_shared<ManualClock>(start)), workspace(std::make_shared<FakeWorkspace>()),
+      accessibility(std::make_shared<FakeAccessibilityTree>()),
+      activityLogPath(folder.filePath(QStringLiteral("activity-log.json")))
+{
+    auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
+    store = ownedStore.get();
+
+    AppViewModel::Dependencies dependencies;
+    dependencies.store = std::move(ownedStore);
+    dependencies.activityLogStore =
+        std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
+    dependencies.blockerPlatform =
+        BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
+    dependencies.clock = clock;
+    dependencies.calendar = [this] {
+        return calendar;
+    };
+    dependencies.formatShortTime = [](QTime time) {
+        return time.toString(QStringLiteral("HH:mm"));
+    };
+    dependencies.writeLine = [this](const QByteArray& line) {
+        lines.append(QString::fromUtf8(line));
+    };
+    model = std::make_unique<AppViewModel>(std::move(dependencies));
+}
+
+void ModelTest::storeSnapshot(const BlockConfigurationSnapshot& snapshot)
+{
+    ASSERT_TRUE(ConfigurationStore(configurationPath).saveSnapshot(snapshot).ok());
+}
+
+BlockConfigurationSnapshot ModelTest::storedSnapshot() const
+{
+    Result<BlockConfigurationSnapshot> loaded = ConfigurationStore(configurationPath).loadSnapshot();
+    EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
+    return loaded ? loaded.value() : BlockConfigurationSnapshot();
+}
+
+bool ModelTest::hasStoredFile() const
+{
+    return QFile::exists(configurationPath);
+}
+
+AppViewModel& ModelTest::loadedWith(const BlockConfigurationSnapshot& snapshot)
+{
+    storeSnapshot(snapshot);
+    model->load();
+    store->saveAttempts = 0;
+    lines.clear();
+    return *model;
+}
+
+BlockConfigurationSnapshot ModelTest::enabledSnapshot()
+{
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation.isEnabled = true;
+    return snapshot;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "TarnwallApp/ViewModels/AppViewModel.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/TestInstants.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <ostream>
+#include <string>
+
+// A table row's description as a test name.
+inline std::string caseName(const char* description)
+{
+    std::string result;
+    for (const char* c = description; *c; ++c)
+        result += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return result;
+}
+
+// Readable failure messages.
+inline void PrintTo(const QDateTime& instant, std::ostream* out)
+{
+    *out << instant.toString(Qt::ISODateWithMs).toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// A configuration store on a temporary file that can be told to fail, and counts what it did.
+class ControllableStore : public ConfigurationStore
+{
+public:
+    using ConfigurationStore::ConfigurationStore;
+
+    Result<BlockConfigurationSnapshot> loadSnapshot() override;
+    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override;
+
+    bool failLoad = false;
+    bool failSave = false;
+    int saveAttempts = 0;
+};
+
+// The few desktop services the model's blocker and settings action touch.
+class FakeWorkspace : public Workspace
+{
+public:
+    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
+    QList<RunningApplication> runningApplications() override { return running; }
+    bool openURL(const QString& url) override
+    {
+        openedURLs.append(url);
+        return true;
+    }
+
+    QList<RunningApplication> running;
+    QStringList openedURLs;
+};
+
+class FakeAccessibilityTree : public AccessibilityTree
+{
+public:
+    bool isProcessTrusted() override { return trusted; }
+    void requestTrustPrompt() override { ++promptRequests; }
+    AccessibilityElement applicationElement(qint64) override { return {}; }
+    AccessibilityValue attribute(AccessibilityElement, const QString&) override { return {}; }
+    quint64 identityHash(AccessibilityElement element) override { return element.handle; }
+
+    bool trusted = true;
+    int promptRequests = 0;
+};
+
+class NoScriptHost : public ScriptHost
+{
+public:
+    std::optional<Script> createScript(const QString&) override { return std::nullopt; }
+    ScriptResult execute(const Script&) override
+    {
+        return ScriptResult::failure(QStringLiteral("no scripts"));
+    }
+};
+
+// A model over a temporary configuration file, a manual clock at 10:00 local time on a Monday
+// (UTC+8), and captured diagnostic lines. The short time style is fixed to "HH:mm".
+class ModelTest : public ::testing::Test
+{
+protected:
+    ModelTest();
+
+    // Writes the configuration the next load() will find.
+    void storeSnapshot(const BlockConfigurationSnapshot& snapshot);
+    BlockConfigurationSnapshot storedSnapshot() const;
+    bool hasStoredFile() const;
+    // A model that has loaded `snapshot` from the store.
+    AppViewModel& loadedWith(const BlockConfigurationSnapshot& snapshot);
+    // The sample configuration with blocking on and nothing in force.
+    static BlockConfigurationSnapshot enabledSnapshot();
+    // The instant this many seconds after the clock's start.
+    QDateTime at(qint64 secondsFromStart) const { return start.addSecs(secondsFromStart); }
+
+    const QDateTime start = utc("2026-03-02T02:00:00Z");
+    const Calendar calendar{QTimeZone(8 * 3600)};
+    QTemporaryDir folder;
+    QString configurationPath;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<FakeWorkspace> workspace;
+    std::shared_ptr<FakeAccessibilityTree> accessibility;
+    QStringList lines;
+    ControllableStore* store = nullptr; // owned by the model
+    QString activityLogPath;
+    std::unique_ptr<AppViewModel> model;
+};
