@@ -15,7 +15,8 @@ void switchOff(ActivationState& state)
 }
 } // namespace
 
-std::optional<ActivationExpiry::Transition> ActivationExpiry::reconcile(ActivationState& state, const QDateTime& at)
+std::optional<ActivationExpiry::Transition> ActivationExpiry::reconcile(ActivationState& state,
+                                                                        const QDateTime& at)
 {
     std::optional<Transition> transition;
     if (hasExpired(state.pendingUnlockUntil, at)) {

@@ -9,7 +9,8 @@
 // The expiry rules both programs apply to the stored activation state: a pending unlock, then a
 // lock, then a pause; at most one transition per call. An instant equal to `at` has expired.
 namespace ActivationExpiry {
-enum class Transition {
+enum class Transition
+{
     PendingUnlockExpired,
     LockExpired,
     PauseExpired,

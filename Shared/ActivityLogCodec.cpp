@@ -29,7 +29,9 @@ Result<QList<BlockActivity>> ActivityLogCodec::decode(const QByteArray& bytes)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return R::failure(QStringLiteral("not valid JSON at byte %1: %2").arg(parseError.offset).arg(parseError.errorString()));
+        return R::failure(QStringLiteral("not valid JSON at byte %1: %2")
+                              .arg(parseError.offset)
+                              .arg(parseError.errorString()));
     if (!document.isObject())
         return R::failure(QStringLiteral("expected a JSON object at the top"));
 
@@ -39,7 +41,8 @@ Result<QList<BlockActivity>> ActivityLogCodec::decode(const QByteArray& bytes)
     if (top.failed())
         return R::failure(top.error());
     if (version > kFormatVersion)
-        return R::failure(QStringLiteral("format version %1 is newer than this program understands").arg(version));
+        return R::failure(
+            QStringLiteral("format version %1 is newer than this program understands").arg(version));
 
     QList<BlockActivity> entries;
     entries.reserve(array.size());

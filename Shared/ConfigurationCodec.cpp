@@ -166,11 +166,13 @@ Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return Result<BlockConfigurationSnapshot>::failure(
-            QStringLiteral("not valid JSON at byte %1: %2").arg(parseError.offset).arg(parseError.errorString()));
+        return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("not valid JSON at byte %1: %2")
+                                                               .arg(parseError.offset)
+                                                               .arg(parseError.errorString()));
     }
     if (!document.isObject())
-        return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("expected a JSON object at the top"));
+        return Result<BlockConfigurationSnapshot>::failure(
+            QStringLiteral("expected a JSON object at the top"));
 
     JsonReader top(document.object(), QString());
     const int version = top.integer(QStringLiteral("version"), 1, 1'000'000);
@@ -189,8 +191,10 @@ Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& 
     if (error.isEmpty())
         snapshot.presets = decodeList<Preset>(top, QStringLiteral("presets"), &error, decodePreset);
     if (error.isEmpty())
-        snapshot.schedules = decodeList<ScheduleWindow>(top, QStringLiteral("schedules"), &error, decodeSchedule);
-    const QJsonObject activationObject = error.isEmpty() ? top.object(QStringLiteral("activation")) : QJsonObject();
+        snapshot.schedules =
+            decodeList<ScheduleWindow>(top, QStringLiteral("schedules"), &error, decodeSchedule);
+    const QJsonObject activationObject =
+        error.isEmpty() ? top.object(QStringLiteral("activation")) : QJsonObject();
     if (error.isEmpty() && top.failed())
         error = top.error();
     if (error.isEmpty()) {
@@ -198,7 +202,8 @@ Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& 
         snapshot.activation.isEnabled = activation.boolean(QStringLiteral("isEnabled"));
         snapshot.activation.pausedUntil = activation.optionalInstant(QStringLiteral("pausedUntil"));
         snapshot.activation.lockedUntil = activation.optionalInstant(QStringLiteral("lockedUntil"));
-        snapshot.activation.pendingUnlockUntil = activation.optionalInstant(QStringLiteral("pendingUnlockUntil"));
+        snapshot.activation.pendingUnlockUntil =
+            activation.optionalInstant(QStringLiteral("pendingUnlockUntil"));
         snapshot.activation.updatedAt = activation.instant(QStringLiteral("updatedAt"));
         if (activation.failed())
             error = activation.error();

@@ -7,8 +7,7 @@
 
 // The value of an operation that can fail, or the description of what went wrong.
 // Shared's stores report errors this way; callers log the description and keep running.
-template <typename T>
-class Result
+template <typename T> class Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
@@ -37,8 +36,7 @@ private:
     QString m_error;
 };
 
-template <>
-class Result<void>
+template <> class Result<void>
 {
 public:
     Result() = default;

@@ -4,8 +4,8 @@
 
 namespace {
 const std::array<QString, 7> kNames = {
-    QStringLiteral("monday"), QStringLiteral("tuesday"),  QStringLiteral("wednesday"),
-    QStringLiteral("thursday"), QStringLiteral("friday"), QStringLiteral("saturday"),
+    QStringLiteral("monday"),   QStringLiteral("tuesday"), QStringLiteral("wednesday"),
+    QStringLiteral("thursday"), QStringLiteral("friday"),  QStringLiteral("saturday"),
     QStringLiteral("sunday"),
 };
 }

@@ -6,7 +6,8 @@
 #include <optional>
 
 // Days of the week, numbered as Qt::DayOfWeek (Monday = 1 ... Sunday = 7).
-enum class Weekday {
+enum class Weekday
+{
     Monday = 1,
     Tuesday,
     Wednesday,

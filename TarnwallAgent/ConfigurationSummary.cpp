@@ -30,9 +30,10 @@ QString ConfigurationSummary::build(const BlockConfigurationSnapshot& snapshot, 
 
     const ActivationState& a = snapshot.activation;
     return QStringLiteral("enabled=") + flag(a.isEnabled) + QStringLiteral(", active=") +
-           flag(snapshot.isBlockingActive(now, calendar)) + QStringLiteral(", paused=") + flag(a.isPaused(now)) +
-           QStringLiteral(", lockedUntil=") + instantOrNone(a.lockedUntil) + QStringLiteral(", pausedUntil=") +
-           instantOrNone(a.pausedUntil) + QStringLiteral(", pendingUnlockUntil=") +
-           instantOrNone(a.pendingUnlockUntil) + QStringLiteral(", rules=") + QString::number(rules.size()) +
-           QStringLiteral(": ") + names.join(QStringLiteral(", "));
+           flag(snapshot.isBlockingActive(now, calendar)) + QStringLiteral(", paused=") +
+           flag(a.isPaused(now)) + QStringLiteral(", lockedUntil=") + instantOrNone(a.lockedUntil) +
+           QStringLiteral(", pausedUntil=") + instantOrNone(a.pausedUntil) +
+           QStringLiteral(", pendingUnlockUntil=") + instantOrNone(a.pendingUnlockUntil) +
+           QStringLiteral(", rules=") + QString::number(rules.size()) + QStringLiteral(": ") +
+           names.join(QStringLiteral(", "));
 }

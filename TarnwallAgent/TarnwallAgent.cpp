@@ -24,13 +24,10 @@ TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
 }
 
 TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
-    : QObject(parent),
-      m_store(std::move(dependencies.store)),
+    : QObject(parent), m_store(std::move(dependencies.store)),
       m_activityLogStore(std::move(dependencies.activityLogStore)),
-      m_blocker(std::move(dependencies.blocker)),
-      m_clock(std::move(dependencies.clock)),
-      m_calendar(std::move(dependencies.calendar)),
-      m_writeLine(std::move(dependencies.writeLine))
+      m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
+      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine))
 {
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
@@ -48,17 +45,17 @@ void TarnwallAgent::start()
     }
 
     QPointer<TarnwallAgent> self(this);
-    m_blocker->start(
-        [self] { return self ? self->currentRules() : QList<BlockedSite>(); },
-        [self](const AccessibilityBlockerEvent& event) {
-            if (self)
-                self->handle(event);
-        });
+    m_blocker->start([self] { return self ? self->currentRules() : QList<BlockedSite>(); },
+                     [self](const AccessibilityBlockerEvent& event) {
+                         if (self)
+                             self->handle(event);
+                     });
 
     m_timer.start();
 
     qCInfo(lcAgent).noquote() << QStringLiteral("TarnwallAgent 已启动，辅助功能权限：") +
-                                     (m_blocker->isTrusted() ? QStringLiteral("已授权") : QStringLiteral("未授权"));
+                                     (m_blocker->isTrusted() ? QStringLiteral("已授权")
+                                                             : QStringLiteral("未授权"));
     writeStdout(QStringLiteral("TarnwallAgent started trusted=") +
                 (m_blocker->isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
 }
@@ -115,7 +112,8 @@ void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
                 m_activityLogStore->record(hostname, matchedDomain, std::nullopt, m_clock->now())
                     .then(this, [](const Result<BlockActivity>& recorded) {
                         if (!recorded)
-                            qCCritical(lcAgent).noquote() << QStringLiteral("记录拦截事件失败：") + recorded.error();
+                            qCCritical(lcAgent).noquote()
+                                << QStringLiteral("记录拦截事件失败：") + recorded.error();
                     });
             },
             Qt::QueuedConnection);

@@ -1,6 +1,6 @@
+#include "TarnwallAgent/TarnwallAgent.h"
 #include "ManualClock.h"
 #include "TarnwallAgent/ConfigurationSummary.h"
-#include "TarnwallAgent/TarnwallAgent.h"
 #include "TemporaryHome.h"
 #include "TestInstants.h"
 
@@ -66,11 +66,15 @@ protected:
         TarnwallAgent::Dependencies dependencies;
         dependencies.store = std::move(store);
         dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
-        dependencies.blocker = std::make_unique<AccessibilityBlocker>(
-            BlockerPlatform{m_desktop, m_desktop, m_desktop});
+        dependencies.blocker =
+            std::make_unique<AccessibilityBlocker>(BlockerPlatform{m_desktop, m_desktop, m_desktop});
         dependencies.clock = m_clock;
-        dependencies.calendar = [] { return kUtc; };
-        dependencies.writeLine = [this](const QByteArray& line) { m_lines.append(QString::fromUtf8(line)); };
+        dependencies.calendar = [] {
+            return kUtc;
+        };
+        dependencies.writeLine = [this](const QByteArray& line) {
+            m_lines.append(QString::fromUtf8(line));
+        };
         m_agent = std::make_unique<TarnwallAgent>(std::move(dependencies));
     }
 
@@ -98,13 +102,14 @@ TEST_F(TarnwallAgentTest, StartsAndReportsOnStandardOutput)
     storeSnapshot(snapshot);
 
     m_agent->start();
-    EXPECT_EQ(m_lines, (QStringList{
-                           QStringLiteral("[TarnwallAgent][diag] TarnwallAgent diag build started\n"),
-                           QStringLiteral("[TarnwallAgent][diag] config summary: enabled=true, active=true, "
-                                          "paused=false, lockedUntil=无, pausedUntil=无, pendingUnlockUntil=无, "
-                                          "rules=3: reddit.com, x.com, youtube.com\n"),
-                           QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=true\n"),
-                       }));
+    EXPECT_EQ(m_lines,
+              (QStringList{
+                  QStringLiteral("[TarnwallAgent][diag] TarnwallAgent diag build started\n"),
+                  QStringLiteral("[TarnwallAgent][diag] config summary: enabled=true, active=true, "
+                                 "paused=false, lockedUntil=无, pausedUntil=无, pendingUnlockUntil=无, "
+                                 "rules=3: reddit.com, x.com, youtube.com\n"),
+                  QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=true\n"),
+              }));
     EXPECT_EQ(m_desktop->prompts, 0);
     EXPECT_TRUE(m_agent->blocker().isMonitoring());
     EXPECT_TRUE(m_agent->isTimerRunning());
@@ -235,11 +240,13 @@ TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
 
     snapshot.activation = {false, now.addSecs(900), utc("2026-03-02T10:00:00.999Z"), now.addMSecs(-750), now};
     EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
-              QStringLiteral("enabled=false, active=true, paused=true, lockedUntil=2026-03-02T10:00:00Z, "
-                             "pausedUntil=2026-03-02T08:15:00Z, pendingUnlockUntil=2026-03-02T08:00:00Z, rules=0: "));
+              QStringLiteral(
+                  "enabled=false, active=true, paused=true, lockedUntil=2026-03-02T10:00:00Z, "
+                  "pausedUntil=2026-03-02T08:15:00Z, pendingUnlockUntil=2026-03-02T08:00:00Z, rules=0: "));
 
     snapshot.activation = {false, {}, {}, {}, now};
-    snapshot.schedules = {{QUuid::createUuid(), QUuid(), QStringLiteral("s"), 480, 540, WeekdaySet::all(), true}};
+    snapshot.schedules = {
+        {QUuid::createUuid(), QUuid(), QStringLiteral("s"), 480, 540, WeekdaySet::all(), true}};
     EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
               QStringLiteral("enabled=false, active=true, paused=false, lockedUntil=无, pausedUntil=无, "
                              "pendingUnlockUntil=无, rules=3: B.com, a.com, b.com"));

@@ -12,7 +12,8 @@ namespace {
 
 Result<BlockActivity> recordNow(ActivityLogStore& store, const QString& host, const QDateTime& at)
 {
-    QFuture<Result<BlockActivity>> future = store.record(host, QStringLiteral("example.com"), std::nullopt, at);
+    QFuture<Result<BlockActivity>> future =
+        store.record(host, QStringLiteral("example.com"), std::nullopt, at);
     future.waitForFinished();
     return future.result();
 }
@@ -48,7 +49,8 @@ TEST(ActivityLogStoreTest, QueuedRecordsRunOneAtATimeAndLoseNothing)
     ActivityLogStore store(1000);
     QList<QFuture<Result<BlockActivity>>> futures;
     for (int i = 0; i < 50; ++i)
-        futures.append(store.record(QStringLiteral("a.com"), QStringLiteral("a.com"), QStringLiteral("p"), utc("2026-03-02T01:00:00Z")));
+        futures.append(store.record(QStringLiteral("a.com"), QStringLiteral("a.com"), QStringLiteral("p"),
+                                    utc("2026-03-02T01:00:00Z")));
     for (auto& future : futures) {
         future.waitForFinished();
         EXPECT_TRUE(future.result());
@@ -73,8 +75,9 @@ TEST(ActivityLogStoreTest, UnreadableLogIsKeptAsideBeforeANewOneStarts)
 
     ASSERT_TRUE(recordNow(store, QStringLiteral("a.com"), utc("2026-03-02T01:00:00Z")));
     EXPECT_EQ(store.entries()->size(), 1);
-    const QStringList copies = QFileInfo(home.activityLogFile()).absoluteDir().entryList(
-        {QStringLiteral("activity-log.json.corrupt-*")}, QDir::Files);
+    const QStringList copies = QFileInfo(home.activityLogFile())
+                                   .absoluteDir()
+                                   .entryList({QStringLiteral("activity-log.json.corrupt-*")}, QDir::Files);
     EXPECT_EQ(copies.size(), 1);
 }
 

@@ -15,9 +15,11 @@ BlockConfigurationSnapshot fullSnapshot()
 {
     BlockConfigurationSnapshot snapshot;
     const QUuid siteID = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
-    snapshot.sites = {{siteID, QStringLiteral("example.com"), true, utc("2026-03-01T08:30:00.123Z")},
-                      {QUuid::createUuid(), QStringLiteral("新闻.example"), false, utc("2026-03-02T00:00:00Z")}};
-    snapshot.presets = {{QUuid::createUuid(), QStringLiteral("计划锁定"), QStringLiteral("#5AA8AB"), {siteID}}};
+    snapshot.sites = {
+        {siteID, QStringLiteral("example.com"), true, utc("2026-03-01T08:30:00.123Z")},
+        {QUuid::createUuid(), QStringLiteral("新闻.example"), false, utc("2026-03-02T00:00:00Z")}};
+    snapshot.presets = {
+        {QUuid::createUuid(), QStringLiteral("计划锁定"), QStringLiteral("#5AA8AB"), {siteID}}};
     snapshot.schedules = {{QUuid::createUuid(), snapshot.presets[0].id, QStringLiteral("每日锁定"), 1320, 420,
                            WeekdaySet{Weekday::Monday, Weekday::Sunday}, false}};
     snapshot.activation.isEnabled = true;
@@ -29,7 +31,8 @@ BlockConfigurationSnapshot fullSnapshot()
 TEST(ConfigurationCodecTest, RoundTripsEveryField)
 {
     const BlockConfigurationSnapshot snapshot = fullSnapshot();
-    const Result<BlockConfigurationSnapshot> decoded = ConfigurationCodec::decode(ConfigurationCodec::encode(snapshot));
+    const Result<BlockConfigurationSnapshot> decoded =
+        ConfigurationCodec::decode(ConfigurationCodec::encode(snapshot));
     ASSERT_TRUE(decoded) << decoded.error().toStdString();
     EXPECT_EQ(decoded.value(), snapshot);
 }
@@ -39,14 +42,16 @@ TEST(ConfigurationCodecTest, WritesTheDocumentedShape)
     const QJsonObject root = QJsonDocument::fromJson(ConfigurationCodec::encode(fullSnapshot())).object();
     EXPECT_EQ(root.value(QStringLiteral("version")).toInt(), 1);
     const QJsonObject site = root.value(QStringLiteral("sites")).toArray().at(0).toObject();
-    EXPECT_EQ(site.value(QStringLiteral("id")).toString(), QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+    EXPECT_EQ(site.value(QStringLiteral("id")).toString(),
+              QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
     EXPECT_EQ(site.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-01T08:30:00.123Z"));
     const QJsonObject schedule = root.value(QStringLiteral("schedules")).toArray().at(0).toObject();
     EXPECT_EQ(schedule.value(QStringLiteral("weekdays")).toArray(),
               (QJsonArray{QStringLiteral("monday"), QStringLiteral("sunday")}));
     const QJsonObject activation = root.value(QStringLiteral("activation")).toObject();
     EXPECT_TRUE(activation.value(QStringLiteral("pausedUntil")).isNull());
-    EXPECT_EQ(activation.value(QStringLiteral("lockedUntil")).toString(), QStringLiteral("2026-03-03T10:00:00.500Z"));
+    EXPECT_EQ(activation.value(QStringLiteral("lockedUntil")).toString(),
+              QStringLiteral("2026-03-03T10:00:00.500Z"));
 }
 
 TEST(ConfigurationCodecTest, ReadsLenientlyWhereThatIsSafe)
@@ -83,7 +88,8 @@ TEST(ConfigurationCodecTest, NamesWhatIsWrong)
         {"presets/0/siteIDs", QJsonValue(QJsonArray{7}), "\"presets[0].siteIDs[0]\""},
         {"schedules/0/startMinuteOfDay", QJsonValue(1440), "\"schedules[0].startMinuteOfDay\""},
         {"schedules/0/endMinuteOfDay", QJsonValue(12.5), "\"schedules[0].endMinuteOfDay\""},
-        {"schedules/0/weekdays", QJsonValue(QJsonArray{QStringLiteral("Monday")}), "\"schedules[0].weekdays[0]\""},
+        {"schedules/0/weekdays", QJsonValue(QJsonArray{QStringLiteral("Monday")}),
+         "\"schedules[0].weekdays[0]\""},
         {"activation", QJsonValue(QJsonValue::Undefined), "\"activation\": missing"},
         {"activation/isEnabled", QJsonValue(QJsonValue::Undefined), "\"activation.isEnabled\": missing"},
         {"activation/lockedUntil", QJsonValue(false), "\"activation.lockedUntil\""},

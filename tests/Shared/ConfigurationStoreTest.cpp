@@ -22,7 +22,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 unsigned modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
@@ -89,7 +90,8 @@ TEST(ConfigurationStoreTest, KeepsOneCopyOfEachUnreadableFile)
     writeFile(home.configurationFile(), "{\"version\": 1, \"sites\": 5}");
     const auto second = store.loadSnapshot();
     ASSERT_FALSE(second);
-    EXPECT_TRUE(second.error().contains(QStringLiteral("\"sites\": expected a list"))) << second.error().toStdString();
+    EXPECT_TRUE(second.error().contains(QStringLiteral("\"sites\": expected a list")))
+        << second.error().toStdString();
     EXPECT_EQ(corruptCopies(home.configurationFile()).size(), 2);
 
     ASSERT_TRUE(store.saveSnapshot(BlockConfigurationSnapshot::sample()));

@@ -23,7 +23,8 @@ TEST(CrossProcessStoreTest, AReaderNeverSeesATornConfiguration)
     BlockConfigurationSnapshot small = BlockConfigurationSnapshot::sample();
     BlockConfigurationSnapshot large = small;
     for (int i = 0; i < 2000; ++i)
-        large.sites.append({QUuid::createUuid(), QStringLiteral("site%1.example.com").arg(i), true, utc("2026-03-01T00:00:00Z")});
+        large.sites.append({QUuid::createUuid(), QStringLiteral("site%1.example.com").arg(i), true,
+                            utc("2026-03-01T00:00:00Z")});
     ASSERT_TRUE(store.saveSnapshot(small));
 
     QProcess reader;
@@ -49,8 +50,10 @@ TEST(CrossProcessStoreTest, TwoProcessesRecordingAtOnceLoseNothing)
 
     QProcess first;
     QProcess second;
-    first.start(kWorker, {QStringLiteral("record"), path, QString::number(kPerProcess), QStringLiteral("first")});
-    second.start(kWorker, {QStringLiteral("record"), path, QString::number(kPerProcess), QStringLiteral("second")});
+    first.start(kWorker,
+                {QStringLiteral("record"), path, QString::number(kPerProcess), QStringLiteral("first")});
+    second.start(kWorker,
+                 {QStringLiteral("record"), path, QString::number(kPerProcess), QStringLiteral("second")});
     ASSERT_TRUE(first.waitForFinished(60000));
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();

@@ -89,22 +89,14 @@ TEST(HostnameRulesTest, AcceptsOnlyAsciiHostNames)
         QString host;
         bool valid;
     } cases[] = {
-        {QStringLiteral("a.b.co"), true},
-        {QStringLiteral("xn--bcher-kva.example"), true},
-        {QStringLiteral("..Example.COM.."), true},
-        {label63 + QStringLiteral(".com"), true},
-        {label63 + QStringLiteral("a.com"), false},
-        {long254, false},
-        {QStringLiteral("a..b.com"), false},
-        {QStringLiteral("-a.com"), false},
-        {QStringLiteral("a-.com"), false},
-        {QStringLiteral("a.c"), false},
-        {QStringLiteral("ex ample.com"), false},
-        {QStringLiteral("example"), false},
-        {QStringLiteral("192.168.1.1"), false},
-        {QStringLiteral("a.1b"), true},
-        {QStringLiteral("bücher.example"), false},
-        {QStringLiteral("under_score.com"), false},
+        {QStringLiteral("a.b.co"), true},           {QStringLiteral("xn--bcher-kva.example"), true},
+        {QStringLiteral("..Example.COM.."), true},  {label63 + QStringLiteral(".com"), true},
+        {label63 + QStringLiteral("a.com"), false}, {long254, false},
+        {QStringLiteral("a..b.com"), false},        {QStringLiteral("-a.com"), false},
+        {QStringLiteral("a-.com"), false},          {QStringLiteral("a.c"), false},
+        {QStringLiteral("ex ample.com"), false},    {QStringLiteral("example"), false},
+        {QStringLiteral("192.168.1.1"), false},     {QStringLiteral("a.1b"), true},
+        {QStringLiteral("bücher.example"), false},  {QStringLiteral("under_score.com"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HostnameRules::isValid(c.host), c.valid) << c.host.toStdString();

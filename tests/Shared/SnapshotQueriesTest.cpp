@@ -35,18 +35,24 @@ TEST(SnapshotQueriesTest, ScheduleSpansFollowLocalTime)
         {"end is exclusive", window("w", 540, 1080, monday), kShanghai, "2026-03-02T10:00:00Z", false},
         {"just before end", window("w", 540, 1080, monday), kShanghai, "2026-03-02T09:59:59.999Z", true},
         {"other weekday", window("w", 540, 1080, monday), kShanghai, "2026-03-03T01:00:00Z", false},
-        {"overnight, evening of its day", window("w", 1320, 420, monday), kShanghai, "2026-03-02T15:00:00Z", true},
-        {"overnight, morning after its day", window("w", 1320, 420, monday), kShanghai, "2026-03-02T22:30:00Z",
+        {"overnight, evening of its day", window("w", 1320, 420, monday), kShanghai, "2026-03-02T15:00:00Z",
          true},
-        {"overnight, morning of its own day", window("w", 1320, 420, monday), kShanghai, "2026-03-01T22:30:00Z",
+        {"overnight, morning after its day", window("w", 1320, 420, monday), kShanghai,
+         "2026-03-02T22:30:00Z", true},
+        {"overnight, morning of its own day", window("w", 1320, 420, monday), kShanghai,
+         "2026-03-01T22:30:00Z", false},
+        {"overnight ends at its end", window("w", 1320, 420, monday), kShanghai, "2026-03-02T23:00:00Z",
          false},
-        {"overnight ends at its end", window("w", 1320, 420, monday), kShanghai, "2026-03-02T23:00:00Z", false},
         {"equal ends cover 24 hours", window("w", 600, 600, monday), kShanghai, "2026-03-03T01:59:00Z", true},
-        {"equal ends stop after 24 hours", window("w", 600, 600, monday), kShanghai, "2026-03-03T02:00:00Z", false},
-        {"end 1440 runs to midnight", window("w", 1380, 1440, monday), kShanghai, "2026-03-02T15:59:59Z", true},
-        {"end 1440 stops at midnight", window("w", 1380, 1440, monday), kShanghai, "2026-03-02T16:00:00Z", false},
+        {"equal ends stop after 24 hours", window("w", 600, 600, monday), kShanghai, "2026-03-03T02:00:00Z",
+         false},
+        {"end 1440 runs to midnight", window("w", 1380, 1440, monday), kShanghai, "2026-03-02T15:59:59Z",
+         true},
+        {"end 1440 stops at midnight", window("w", 1380, 1440, monday), kShanghai, "2026-03-02T16:00:00Z",
+         false},
         {"no weekdays", window("w", 0, 0, WeekdaySet()), kShanghai, "2026-03-02T01:00:00Z", false},
-        {"disabled window", window("w", 0, 0, WeekdaySet::all(), false), kShanghai, "2026-03-02T01:00:00Z", false},
+        {"disabled window", window("w", 0, 0, WeekdaySet::all(), false), kShanghai, "2026-03-02T01:00:00Z",
+         false},
         // 01:00-04:00 local on the spring-forward Sunday lasts two real hours.
         {"spring forward, inside", window("w", 60, 240, sunday), kBerlin, "2026-03-29T01:30:00Z", true},
         {"spring forward, after", window("w", 60, 240, sunday), kBerlin, "2026-03-29T02:00:00Z", false},
@@ -55,8 +61,8 @@ TEST(SnapshotQueriesTest, ScheduleSpansFollowLocalTime)
         {"fall back, after", window("w", 60, 240, sunday), kBerlin, "2026-10-25T03:00:00Z", false},
         {"overnight across spring forward", window("w", 1320, 180, WeekdaySet{Weekday::Saturday}), kBerlin,
          "2026-03-29T00:59:00Z", true},
-        {"overnight across spring forward ends", window("w", 1320, 180, WeekdaySet{Weekday::Saturday}), kBerlin,
-         "2026-03-29T01:00:00Z", false},
+        {"overnight across spring forward ends", window("w", 1320, 180, WeekdaySet{Weekday::Saturday}),
+         kBerlin, "2026-03-29T01:00:00Z", false},
     };
     for (const ScheduleCase& c : cases) {
         BlockConfigurationSnapshot snapshot;
@@ -68,7 +74,8 @@ TEST(SnapshotQueriesTest, ScheduleSpansFollowLocalTime)
 TEST(SnapshotQueriesTest, FirstEnabledWindowInStoredOrderWins)
 {
     BlockConfigurationSnapshot snapshot;
-    snapshot.schedules = {window("off", 0, 0, WeekdaySet::all(), false), window("first", 0, 0, WeekdaySet::all()),
+    snapshot.schedules = {window("off", 0, 0, WeekdaySet::all(), false),
+                          window("first", 0, 0, WeekdaySet::all()),
                           window("second", 0, 0, WeekdaySet::all())};
     const auto active = snapshot.activeSchedule(utc("2026-03-02T01:00:00Z"), kShanghai);
     ASSERT_TRUE(active);

@@ -34,8 +34,9 @@ int main(int argc, char* argv[])
         const int count = args[3].toInt();
         int failures = 0;
         for (int i = 0; i < count; ++i) {
-            auto future = store.record(args[4] + u'-' + QString::number(i) + QStringLiteral(".example.com"),
-                                       QStringLiteral("example.com"), std::nullopt, QDateTime::currentDateTimeUtc());
+            auto future =
+                store.record(args[4] + u'-' + QString::number(i) + QStringLiteral(".example.com"),
+                             QStringLiteral("example.com"), std::nullopt, QDateTime::currentDateTimeUtc());
             future.waitForFinished();
             if (!future.result()) {
                 ++failures;
