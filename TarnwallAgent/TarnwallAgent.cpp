@@ -73,12 +73,15 @@ void TarnwallAgent::timerTick()
 
 void TarnwallAgent::reloadSnapshot()
 {
-    Result<BlockConfigurationSnapshot> loaded = m_store->loadSnapshot();
+    // Parsed only when the file changed; an unchanged file keeps the snapshot in memory, which
+    // is what a full reload would have produced.
+    Result<std::optional<BlockConfigurationSnapshot>> loaded = m_store->loadSnapshotIfChanged();
     if (!loaded) {
         qCCritical(lcAgent).noquote() << QStringLiteral("加载配置失败：") + loaded.error();
         return;
     }
-    m_snapshot = std::move(loaded).value();
+    if (loaded.value())
+        m_snapshot = std::move(*std::move(loaded).value());
     logSnapshotSummaryIfNeeded();
 }
 
@@ -127,7 +130,7 @@ void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
 
 void TarnwallAgent::logSnapshotSummaryIfNeeded()
 {
-    const QString summary = ConfigurationSummary::build(m_snapshot, m_clock->now(), m_calendar());
+    const QString summary = m_summary.build(m_snapshot, m_clock->now(), m_calendar());
     if (summary == m_lastSnapshotSummary)
         return;
     m_lastSnapshotSummary = summary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigurationSummary.h"
 #include "Shared/ActivityLogStore.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/Calendar.h"
@@ -67,5 +68,6 @@ private:
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
     QTimer m_timer;
+    ConfigurationSummary m_summary;
     QString m_lastSnapshotSummary;
 };

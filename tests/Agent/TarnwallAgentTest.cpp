@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,11 @@ public:
     bool failLoads = false;
     int saves = 0;
 
-    Result<BlockConfigurationSnapshot> loadSnapshot() override
+    Result<std::optional<BlockConfigurationSnapshot>> loadSnapshotIfChanged() override
     {
         if (failLoads)
-            return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("disk on fire"));
-        return ConfigurationStore::loadSnapshot();
+            return Result<std::optional<BlockConfigurationSnapshot>>::failure(QStringLiteral("disk on fire"));
+        return ConfigurationStore::loadSnapshotIfChanged();
     }
     Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override
     {
@@ -228,18 +229,19 @@ TEST_F(TarnwallAgentTest, RecordsBlockedPagesWithoutTheirAddress)
 TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
 {
     const QDateTime now = utc("2026-03-02T08:00:00.750Z");
+    ConfigurationSummary summary;
     BlockConfigurationSnapshot snapshot;
     snapshot.sites = {{QUuid::createUuid(), QStringLiteral("b.com"), true, now},
                       {QUuid::createUuid(), QStringLiteral("a.com"), false, now},
                       {QUuid::createUuid(), QStringLiteral("B.com"), true, now}};
 
     snapshot.activation = {true, {}, {}, {}, now};
-    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+    EXPECT_EQ(summary.build(snapshot, now, kUtc),
               QStringLiteral("enabled=true, active=true, paused=false, lockedUntil=无, pausedUntil=无, "
                              "pendingUnlockUntil=无, rules=3: B.com, a.com, b.com"));
 
     snapshot.activation = {false, now.addSecs(900), utc("2026-03-02T10:00:00.999Z"), now.addMSecs(-750), now};
-    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+    EXPECT_EQ(summary.build(snapshot, now, kUtc),
               QStringLiteral(
                   "enabled=false, active=true, paused=true, lockedUntil=2026-03-02T10:00:00Z, "
                   "pausedUntil=2026-03-02T08:15:00Z, pendingUnlockUntil=2026-03-02T08:00:00Z, rules=0: "));
@@ -247,12 +249,40 @@ TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
     snapshot.activation = {false, {}, {}, {}, now};
     snapshot.schedules = {
         {QUuid::createUuid(), QUuid(), QStringLiteral("s"), 480, 540, WeekdaySet::all(), true}};
-    EXPECT_EQ(ConfigurationSummary::build(snapshot, now, kUtc),
+    EXPECT_EQ(summary.build(snapshot, now, kUtc),
               QStringLiteral("enabled=false, active=true, paused=false, lockedUntil=无, pausedUntil=无, "
                              "pendingUnlockUntil=无, rules=3: B.com, a.com, b.com"));
-    EXPECT_TRUE(ConfigurationSummary::build(snapshot, utc("2026-03-02T09:00:00Z"), kUtc)
+    EXPECT_TRUE(summary.build(snapshot, utc("2026-03-02T09:00:00Z"), kUtc)
                     .endsWith(QStringLiteral("active=false, paused=false, lockedUntil=无, pausedUntil=无, "
                                              "pendingUnlockUntil=无, rules=0: ")));
+
+    // An edited list is a new list: its names are sorted again.
+    snapshot.sites[1].domain = QStringLiteral("c.com");
+    EXPECT_TRUE(summary.build(snapshot, now, kUtc).endsWith(QStringLiteral("rules=3: B.com, b.com, c.com")));
+}
+
+TEST_F(TarnwallAgentTest, PicksUpEveryChangeOfTheStoredFile)
+{
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation.isEnabled = true;
+    storeSnapshot(snapshot);
+    m_agent->start();
+
+    // Same size, different content, saved within the same second.
+    snapshot.sites[0].domain = QStringLiteral("yautube.com");
+    storeSnapshot(snapshot);
+    m_agent->timerTick();
+    EXPECT_EQ(m_agent->snapshot(), snapshot);
+    EXPECT_TRUE(m_lines.last().endsWith(QStringLiteral("rules=3: reddit.com, x.com, yautube.com\n")));
+
+    // A broken file is reported every second and the last good snapshot stays in force.
+    QFile file(m_home.configurationFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{");
+    file.close();
+    m_agent->timerTick();
+    m_agent->timerTick();
+    EXPECT_EQ(m_agent->snapshot(), snapshot);
 }
 
 } // namespace

@@ -113,4 +113,40 @@ TEST(ConfigurationStoreTest, UnreadableFileIsAnErrorNotTheSample)
     EXPECT_FALSE(ConfigurationStore().saveSnapshot(BlockConfigurationSnapshot::sample()));
 }
 
+TEST(ConfigurationStoreTest, ParsesOnlyWhenTheFileChanged)
+{
+    TemporaryHome home;
+    ConfigurationStore reader;
+    ConfigurationStore writer;
+
+    auto loaded = reader.loadSnapshotIfChanged();
+    ASSERT_TRUE(loaded && loaded.value());
+    EXPECT_EQ(*loaded.value(), BlockConfigurationSnapshot::sample());
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value()) << "still missing";
+
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.activation.isEnabled = true;
+    ASSERT_TRUE(writer.saveSnapshot(snapshot));
+    loaded = reader.loadSnapshotIfChanged();
+    ASSERT_TRUE(loaded && loaded.value());
+    EXPECT_EQ(*loaded.value(), snapshot);
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value());
+
+    // Rewritten with the same bytes: nothing new.
+    ASSERT_TRUE(writer.saveSnapshot(snapshot));
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value());
+
+    // Same size, new content.
+    snapshot.sites[0].domain = QStringLiteral("yautube.com");
+    ASSERT_TRUE(writer.saveSnapshot(snapshot));
+    loaded = reader.loadSnapshotIfChanged();
+    ASSERT_TRUE(loaded && loaded.value());
+    EXPECT_EQ(loaded.value()->sites[0].domain, QStringLiteral("yautube.com"));
+
+    // Unreadable: an error on every poll, not a silent "unchanged".
+    writeFile(home.configurationFile(), "{");
+    EXPECT_FALSE(reader.loadSnapshotIfChanged());
+    EXPECT_FALSE(reader.loadSnapshotIfChanged());
+}
+
 } // namespace
