@@ -68,5 +68,9 @@ Result<void> PrivateFile::keepCopyAside(const QString& filePath, const QByteArra
     }
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    return writeAtomically(folder.filePath(prefix + stamp), bytes);
+    // Two different contents kept within one millisecond must not overwrite each other.
+    QString copyPath = folder.filePath(prefix + stamp);
+    for (int n = 2; QFileInfo::exists(copyPath); ++n)
+        copyPath = folder.filePath(prefix + stamp + u'-' + QString::number(n));
+    return writeAtomically(copyPath, bytes);
 }
