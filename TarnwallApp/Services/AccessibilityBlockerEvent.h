@@ -5,8 +5,7 @@
 // What the blocker tells its owner.
 struct AccessibilityBlockerEvent
 {
-    enum class Kind
-    {
+    enum class Kind {
         // A diagnostic line.
         Debug,
         // A tab was redirected to the block page.

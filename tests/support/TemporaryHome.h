@@ -15,10 +15,7 @@ public:
     QString path() const { return m_dir.path(); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
     QString stateHome() const { return m_dir.path() + QStringLiteral("/state"); }
-    QString configurationFile() const
-    {
-        return configHome() + QStringLiteral("/tarnwall/configuration.json");
-    }
+    QString configurationFile() const { return configHome() + QStringLiteral("/tarnwall/configuration.json"); }
     QString activityLogFile() const { return stateHome() + QStringLiteral("/tarnwall/activity-log.json"); }
 
 private:
