@@ -58,16 +58,17 @@ QList<AccessibilityElement> elementListAttribute(AccessibilityTree& tree, Access
 
 AccessibilityBlocker::AccessibilityBlocker(QObject* parent)
     : AccessibilityBlocker(LinuxPlatform::blockerPlatform(), parent)
-{}
+{
+}
 
 AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* parent)
     : QObject(parent),
-      m_platform(std::move(platform)), m_supportedBrowserBundleIDs{QStringLiteral("com.apple.Safari"),
-                                                                   QStringLiteral("com.google.Chrome"),
-                                                                   QStringLiteral("com.microsoft.edgemac"),
-                                                                   QStringLiteral("com.brave.Browser"),
-                                                                   QStringLiteral("com.operasoftware.Opera")},
-      m_rulesProvider([] { return QList<BlockedSite>(); }), m_onEvent([](const AccessibilityBlockerEvent&) {})
+      m_platform(std::move(platform)),
+      m_supportedBrowserBundleIDs{QStringLiteral("com.apple.Safari"), QStringLiteral("com.google.Chrome"),
+                                  QStringLiteral("com.microsoft.edgemac"), QStringLiteral("com.brave.Browser"),
+                                  QStringLiteral("com.operasoftware.Opera")},
+      m_rulesProvider([] { return QList<BlockedSite>(); }),
+      m_onEvent([](const AccessibilityBlockerEvent&) {})
 {
     m_monitorTimer.setSingleShot(true);
     connect(&m_monitorTimer, &QTimer::timeout, this, [this] {
@@ -119,13 +120,11 @@ void AccessibilityBlocker::tick()
 
     QList<RunningApplication> browsers;
     const auto frontmost = m_platform.workspace->frontmostApplication();
-    if (frontmost && frontmost->bundleIdentifier &&
-        m_supportedBrowserBundleIDs.contains(*frontmost->bundleIdentifier)) {
+    if (frontmost && frontmost->bundleIdentifier && m_supportedBrowserBundleIDs.contains(*frontmost->bundleIdentifier)) {
         browsers.append(*frontmost);
     } else {
         for (const RunningApplication& application : m_platform.workspace->runningApplications()) {
-            if (application.bundleIdentifier &&
-                m_supportedBrowserBundleIDs.contains(*application.bundleIdentifier))
+            if (application.bundleIdentifier && m_supportedBrowserBundleIDs.contains(*application.bundleIdentifier))
                 browsers.append(application);
         }
     }
