@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <array>
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -409,6 +411,33 @@ TEST(LeftAlonePagesTest, SaysNothingAboutBlankAndHtmlDataPages)
             << c.name;
         EXPECT_EQ(h.desktop.browsers().shownURL(BrowserID::chrome), c.scriptAnswer) << c.name;
     }
+}
+
+// Owners may swap the closures from inside their own handler, while the tick is running.
+TEST(ClosureSwapTest, AHandlerMayReplaceTheClosuresWhileItRuns)
+{
+    SimulatedDesktop desktop;
+    desktop.bringToFront(desktop.launchBrowser(BrowserID::safari, QStringLiteral("Safari"),
+                                               QStringLiteral("https://example.org/")));
+    AccessibilityBlocker blocker(desktop.blockerPlatform());
+
+    auto first = std::make_shared<std::vector<std::string>>();
+    auto second = std::make_shared<std::vector<std::string>>();
+    const auto secondHandler = [second](const AccessibilityBlockerEvent& e) {
+        second->push_back(describe(e));
+    };
+    // Large enough to live outside the closure object, as real owners' captures may.
+    std::array<char, 256> padding{};
+    blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
+                  [&blocker, first, secondHandler, padding](const AccessibilityBlockerEvent& e) {
+                      blocker.start([] { return QList<BlockedSite>{site("example.com")}; }, secondHandler);
+                      first->push_back(describe(e) + std::string(padding.data(), 0));
+                  });
+    blocker.stop();
+    blocker.tick();
+
+    EXPECT_THAT(*first, ElementsAre("debug: [Safari] active rules count=1: example.com"));
+    EXPECT_THAT(*second, ElementsAre("debug: [Safari] allow host=example.org, rules count=1: example.com"));
 }
 
 // The loop itself, on the event loop.
