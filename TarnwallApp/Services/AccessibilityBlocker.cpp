@@ -176,7 +176,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
         qCDebug(lcAccessibility).noquote()
             << u'[' + displayName + QStringLiteral("] 无法读取当前 URL（检查自动化权限）");
         send(AccessibilityBlockerEvent::debug(u'[' + displayName +
-                                                   QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
+                                              QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
         return;
     }
     if (isLeftAlone(*address))
@@ -214,8 +214,8 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     if (setActiveTabURLByScript(*browser.bundleIdentifier, blockPage)) {
         send(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));
     } else {
-        send(AccessibilityBlockerEvent::debug(
-            u'[' + displayName + QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
+        send(AccessibilityBlockerEvent::debug(u'[' + displayName +
+                                              QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
     }
 }
 
