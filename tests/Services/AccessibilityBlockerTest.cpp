@@ -450,12 +450,19 @@ TEST(MonitorLoopTest, TicksAtOnceAndSwapsClosuresWithoutRestarting)
 
     QList<AccessibilityBlockerEvent> first;
     QList<AccessibilityBlockerEvent> second;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    // A timer of one period, started with the loop: the first tick must come before it.
+    QObject context;
+    bool periodElapsed = false;
+    std::optional<bool> firstTickWithinPeriod;
+    QTimer::singleShot(AccessibilityBlocker::kPollIntervalMs, &context, [&] { periodElapsed = true; });
     blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
-                  [&first](const AccessibilityBlockerEvent& e) { first.append(e); });
+                  [&](const AccessibilityBlockerEvent& e) {
+                      if (!firstTickWithinPeriod)
+                          firstTickWithinPeriod = !periodElapsed;
+                      first.append(e);
+                  });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty(); }, 5000));
-    EXPECT_LT(sinceStart.elapsed(), AccessibilityBlocker::kPollIntervalMs) << "the first tick does not wait";
+    EXPECT_EQ(firstTickWithinPeriod, true) << "the first tick does not wait";
     EXPECT_EQ(describe(first.first()), "debug: [Safari] active rules count=1: example.com");
 
     blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
