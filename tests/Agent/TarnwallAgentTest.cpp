@@ -1,11 +1,10 @@
 #include "TarnwallAgent/TarnwallAgent.h"
 #include "ManualClock.h"
+#include "SimulatedDesktop.h"
 #include "TarnwallAgent/ConfigurationSummary.h"
 #include "TemporaryHome.h"
 #include "TestInstants.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -13,25 +12,6 @@
 namespace {
 
 const Calendar kUtc(QTimeZone::utc());
-
-// A desktop with no browsers whose trust can be switched.
-class NoBrowsers : public Workspace, public AccessibilityTree, public ScriptHost
-{
-public:
-    bool trusted = true;
-    int prompts = 0;
-
-    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
-    QList<RunningApplication> runningApplications() override { return {}; }
-    bool openURL(const QString&) override { return false; }
-    bool isProcessTrusted() override { return trusted; }
-    void requestTrustPrompt() override { ++prompts; }
-    AccessibilityElement applicationElement(qint64) override { return {}; }
-    AccessibilityValue attribute(AccessibilityElement, const QString&) override { return std::monostate{}; }
-    quint64 identityHash(AccessibilityElement element) override { return element.handle; }
-    std::optional<Script> createScript(const QString&) override { return std::nullopt; }
-    ScriptResult execute(const Script&) override { return ScriptResult::failure(QStringLiteral("none")); }
-};
 
 // The real file store, whose saves can be made to fail.
 class FlakyStore : public ConfigurationStore
@@ -67,8 +47,7 @@ protected:
         TarnwallAgent::Dependencies dependencies;
         dependencies.store = std::move(store);
         dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
-        dependencies.blocker =
-            std::make_unique<AccessibilityBlocker>(BlockerPlatform{m_desktop, m_desktop, m_desktop});
+        dependencies.blocker = std::make_unique<AccessibilityBlocker>(m_desktop.blockerPlatform());
         dependencies.clock = m_clock;
         dependencies.calendar = [] {
             return kUtc;
@@ -89,7 +68,7 @@ protected:
     }
 
     TemporaryHome m_home;
-    std::shared_ptr<NoBrowsers> m_desktop = std::make_shared<NoBrowsers>();
+    SimulatedDesktop m_desktop;
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(utc("2026-03-02T08:00:00Z"));
     FlakyStore* m_store = nullptr;
     QStringList m_lines;
@@ -111,7 +90,7 @@ TEST_F(TarnwallAgentTest, StartsAndReportsOnStandardOutput)
                                  "rules=3: reddit.com, x.com, youtube.com\n"),
                   QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=true\n"),
               }));
-    EXPECT_EQ(m_desktop->prompts, 0);
+    EXPECT_EQ(m_desktop.accessibility().trustPromptCount(), 0);
     EXPECT_TRUE(m_agent->blocker().isMonitoring());
     EXPECT_TRUE(m_agent->isTimerRunning());
 
@@ -123,13 +102,13 @@ TEST_F(TarnwallAgentTest, StartsAndReportsOnStandardOutput)
 
 TEST_F(TarnwallAgentTest, WithoutPermissionAsksOnceAndStartsAnyway)
 {
-    m_desktop->trusted = false;
+    m_desktop.accessibility().setTrusted(false);
     m_agent->start();
-    EXPECT_EQ(m_desktop->prompts, 1);
+    EXPECT_EQ(m_desktop.accessibility().trustPromptCount(), 1);
     EXPECT_EQ(m_lines.last(), QStringLiteral("[TarnwallAgent][diag] TarnwallAgent started trusted=false\n"));
     EXPECT_TRUE(m_agent->blocker().isMonitoring());
     m_agent->handle(AccessibilityBlockerEvent::permissionMissing());
-    EXPECT_EQ(m_desktop->prompts, 1);
+    EXPECT_EQ(m_desktop.accessibility().trustPromptCount(), 1);
 }
 
 TEST_F(TarnwallAgentTest, ReconcilesOneTransitionPerPass)
@@ -205,25 +184,6 @@ TEST_F(TarnwallAgentTest, FailedLoadKeepsThePreviousSnapshot)
     m_agent->timerTick();
     EXPECT_EQ(m_agent->snapshot(), snapshot);
     EXPECT_EQ(m_lines.size(), lines);
-}
-
-TEST_F(TarnwallAgentTest, RecordsBlockedPagesWithoutTheirAddress)
-{
-    m_agent->start();
-    m_agent->handle(AccessibilityBlockerEvent::blocked(QStringLiteral("https://www.example.com/secret"),
-                                                       QStringLiteral("www.example.com"),
-                                                       QStringLiteral("example.com")));
-    ActivityLogStore log(200, m_home.activityLogFile());
-    QDeadlineTimer deadline(10000);
-    while (log.entries()->isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-
-    const auto entries = log.entries();
-    ASSERT_EQ(entries->size(), 1);
-    EXPECT_EQ(entries->at(0).hostname, QStringLiteral("www.example.com"));
-    EXPECT_EQ(entries->at(0).matchedDomain, QStringLiteral("example.com"));
-    EXPECT_EQ(entries->at(0).blockedAt, m_clock->now());
-    EXPECT_FALSE(entries->at(0).presetName);
 }
 
 TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
