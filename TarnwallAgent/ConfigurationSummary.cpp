@@ -1,10 +1,7 @@
 #include "ConfigurationSummary.h"
 
 #include "Shared/IsoTime.h"
-
-#include <QStringList>
-
-#include <algorithm>
+#include "Shared/RuleList.h"
 
 namespace {
 QString flag(bool value)
@@ -18,30 +15,28 @@ QString instantOrNone(const OptionalInstant& instant)
 }
 } // namespace
 
-const QString& ConfigurationSummary::sortedNames(const QList<BlockedSite>& rules)
+const QString& ConfigurationSummary::build(const BlockConfigurationSnapshot& snapshot, const QDateTime& now,
+                                           const Calendar& calendar)
 {
-    if (rules.constData() == m_namedRules.constData() && rules.size() == m_namedRules.size())
-        return m_names;
-    QStringList names;
-    names.reserve(rules.size());
-    for (const BlockedSite& rule : rules)
-        names.append(rule.domain);
-    std::sort(names.begin(), names.end());
-    m_namedRules = rules;
-    m_names = names.join(QStringLiteral(", "));
-    return m_names;
-}
-
-QString ConfigurationSummary::build(const BlockConfigurationSnapshot& snapshot, const QDateTime& now,
-                                    const Calendar& calendar)
-{
-    const QList<BlockedSite> rules = snapshot.effectiveBlockedSites(now, calendar);
     const ActivationState& a = snapshot.activation;
-    return QStringLiteral("enabled=") + flag(a.isEnabled) + QStringLiteral(", active=") +
-           flag(snapshot.isBlockingActive(now, calendar)) + QStringLiteral(", paused=") +
-           flag(a.isPaused(now)) + QStringLiteral(", lockedUntil=") + instantOrNone(a.lockedUntil) +
-           QStringLiteral(", pausedUntil=") + instantOrNone(a.pausedUntil) +
-           QStringLiteral(", pendingUnlockUntil=") + instantOrNone(a.pendingUnlockUntil) +
-           QStringLiteral(", rules=") + QString::number(rules.size()) + QStringLiteral(": ") +
-           sortedNames(rules);
+    const Shown shown{a.isEnabled,     snapshot.isBlockingActive(now, calendar),
+                      a.isPaused(now), a.lockedUntil,
+                      a.pausedUntil,   a.pendingUnlockUntil};
+    const QList<BlockedSite> rules = snapshot.effectiveBlockedSites(now, calendar);
+    const bool sameRules = RuleList::isSameList(rules, m_rules);
+    if (sameRules && m_shown == shown)
+        return m_text;
+
+    if (!sameRules) {
+        m_rules = rules;
+        m_names = RuleList::sortedDomains(rules);
+    }
+    m_shown = shown;
+    m_text = QStringLiteral("enabled=") + flag(shown.isEnabled) + QStringLiteral(", active=") +
+             flag(shown.isBlockingActive) + QStringLiteral(", paused=") + flag(shown.isPaused) +
+             QStringLiteral(", lockedUntil=") + instantOrNone(shown.lockedUntil) +
+             QStringLiteral(", pausedUntil=") + instantOrNone(shown.pausedUntil) +
+             QStringLiteral(", pendingUnlockUntil=") + instantOrNone(shown.pendingUnlockUntil) +
+             QStringLiteral(", rules=") + QString::number(rules.size()) + QStringLiteral(": ") + m_names;
+    return m_text;
 }

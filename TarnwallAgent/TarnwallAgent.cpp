@@ -130,7 +130,7 @@ void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
 
 void TarnwallAgent::logSnapshotSummaryIfNeeded()
 {
-    const QString summary = m_summary.build(m_snapshot, m_clock->now(), m_calendar());
+    const QString& summary = m_summary.build(m_snapshot, m_clock->now(), m_calendar());
     if (summary == m_lastSnapshotSummary)
         return;
     m_lastSnapshotSummary = summary;

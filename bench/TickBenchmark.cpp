@@ -1,8 +1,13 @@
+#include "Shared/DomainMatcher.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/URLDiscovery.h"
 #include "tests/support/SimulatedDesktop.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
 #include <QUuid>
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -101,8 +106,39 @@ void tickWalking(benchmark::State& state)
     state.counters["events/tick"] = double(scene.events) / double(state.iterations());
 }
 
+// The reference: what one inspection of an allowed tab cost before the rules were indexed.
+// Per inspection it sorts and joins every domain for the summary and asks the rules one by
+// one. Kept here to measure the product's tick against.
+void naiveInspectionAllowing(benchmark::State& state)
+{
+    const QList<BlockedSite> owned = makeRules(state.range(0), false);
+    qint64 allowed = 0;
+    for (auto _ : state) {
+        const QList<BlockedSite> rules = owned;
+        QStringList domains;
+        domains.reserve(rules.size());
+        for (const BlockedSite& rule : rules)
+            domains.append(rule.domain);
+        std::sort(domains.begin(), domains.end());
+        const QString summary = domains.join(QStringLiteral(", "));
+        const QString host = *URLDiscovery::hostname(kAddress);
+        const auto matched = std::find_if(rules.cbegin(), rules.cend(), [&host](const BlockedSite& rule) {
+            return DomainMatcher::matches(host, rule);
+        });
+        if (matched == rules.cend()) {
+            const QString message = QStringLiteral("[Google Chrome] allow host=") + host +
+                                    QStringLiteral(", rules count=") + QString::number(rules.size()) +
+                                    QStringLiteral(": ") + summary;
+            benchmark::DoNotOptimize(message);
+            ++allowed;
+        }
+    }
+    state.counters["allowed/tick"] = double(allowed) / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(naiveInspectionAllowing)->Arg(10)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tickAllowing)->Arg(10)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tickBlocking)->Arg(10)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tickWalking)->Arg(10)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);

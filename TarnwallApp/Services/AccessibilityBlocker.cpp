@@ -4,7 +4,6 @@
 #include "BrowserScripts.h"
 #include "EngineLogging.h"
 #include "Platform/linux/LinuxPlatform.h"
-#include "Shared/DomainMatcher.h"
 #include "URLDiscovery.h"
 
 #include <algorithm>
@@ -149,14 +148,11 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     const RulesProvider rulesProvider = m_rulesProvider;
     const QList<BlockedSite> rules = rulesProvider();
 
-    QStringList domains;
-    domains.reserve(rules.size());
-    for (const BlockedSite& rule : rules)
-        domains.append(rule.domain);
-    // Plain code-point order, duplicates kept.
-    std::sort(domains.begin(), domains.end());
-    const QString summary = domains.join(QStringLiteral(", "));
-    if (summary != m_lastRulesSummary) {
+    // The summary and the index follow the list; an unchanged list keeps both, and its summary
+    // is then the one last reported.
+    const bool isNewList = m_ruleSet.update(rules);
+    const QString& summary = m_ruleSet.summary();
+    if (isNewList && summary != m_lastRulesSummary) {
         m_lastRulesSummary = summary;
         const QString message = u'[' + displayName + QStringLiteral("] active rules count=") +
                                 QString::number(rules.size()) + QStringLiteral(": ") +
@@ -189,12 +185,10 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
         return;
     }
 
-    const auto matched = std::find_if(rules.cbegin(), rules.cend(), [&host](const BlockedSite& rule) {
-        return DomainMatcher::matches(*host, rule);
-    });
+    const BlockedSite* matched = m_ruleSet.firstMatch(*host);
     const QString rulesCount = QString::number(rules.size());
 
-    if (matched == rules.cend()) {
+    if (!matched) {
         const QString message = u'[' + displayName + QStringLiteral("] allow host=") + *host +
                                 QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") +
                                 summary;

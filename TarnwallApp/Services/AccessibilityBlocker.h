@@ -2,6 +2,7 @@
 
 #include "AccessibilityBlockerEvent.h"
 #include "Platform/BlockerPlatform.h"
+#include "RuleSet.h"
 #include "Shared/BlockedSite.h"
 
 #include <QList>
@@ -73,6 +74,7 @@ private:
     RulesProvider m_rulesProvider;
     EventHandler m_onEvent;
     QString m_lastRulesSummary;
+    RuleSet m_ruleSet;
     QTimer m_monitorTimer;
     bool m_isMonitoring = false;
 };

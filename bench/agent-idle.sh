@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Measures the background agent at rest: CPU and memory over a minute with a block list of
+# SITES sites (default 100000), blocking on, in a throwaway home.
+#   bash bench/agent-idle.sh [SITES] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sites=${1:-100000}
+seconds=${2:-60}
+
+cmake --preset app >/dev/null
+cmake --build --preset app -j "$(nproc)" --target TarnwallAgent >/dev/null
+agent=build/app/TarnwallAgent/TarnwallAgent
+
+home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+mkdir -p "$home/config/tarnwall" "$home/state"
+python3 - "$sites" > "$home/config/tarnwall/configuration.json" <<'PY'
+import json, sys, uuid
+n = int(sys.argv[1])
+sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
+          "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
+print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
+                  "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
+PY
+echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites"
+
+XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" "$agent" >/dev/null 2>&1 &
+pid=$!
+sleep 5 # start-up: first parse and summary
+ticks=$(getconf CLK_TCK)
+read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+sleep "$seconds"
+read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+python3 - "$u0" "$s0" "$u1" "$s1" "$ticks" "$seconds" "$rss" "$hwm" <<'PY'
+import sys
+u0, s0, u1, s1, ticks, seconds, rss, hwm = map(int, sys.argv[1:])
+cpu = ((u1 - u0) + (s1 - s0)) / ticks
+print(f"idle over {seconds} s: CPU {cpu:.2f} s = {100 * cpu / seconds:.2f} % of a core "
+      f"(user {(u1 - u0) / ticks:.2f} s, system {(s1 - s0) / ticks:.2f} s)")
+print(f"memory: resident {rss / 1024:.1f} MiB, peak {hwm / 1024:.1f} MiB")
+PY
