@@ -6,6 +6,7 @@
 #include "Platform/linux/LinuxPlatform.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/DomainNormalizer.h"
+#include "Shared/RuleList.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -114,9 +115,19 @@ QString AppViewModel::shortTime(const QDateTime& instant) const
     return m_formatShortTime(m_calendar().toLocal(instant).time());
 }
 
+const QList<BlockedSite>& AppViewModel::sortedByDomain(const QList<BlockedSite>& sites) const
+{
+    // Views and the blocker ask many times a second; a list is sorted once.
+    if (!RuleList::isSameList(sites, m_sortedSitesSource)) {
+        m_sortedSitesSource = sites;
+        m_sortedSites = sortedByText(sites, [](const BlockedSite& site) { return QStringView(site.domain); });
+    }
+    return m_sortedSites;
+}
+
 QList<BlockedSite> AppViewModel::sites() const
 {
-    return sortedByText(m_snapshot.sites, [](const BlockedSite& site) { return QStringView(site.domain); });
+    return sortedByDomain(m_snapshot.sites);
 }
 
 QList<ScheduleWindow> AppViewModel::schedules() const
@@ -127,8 +138,8 @@ QList<ScheduleWindow> AppViewModel::schedules() const
 
 QList<BlockedSite> AppViewModel::effectiveBlockedSites() const
 {
-    return sortedByText(m_snapshot.effectiveBlockedSites(m_now, m_calendar()),
-                        [](const BlockedSite& site) { return QStringView(site.domain); });
+    const QList<BlockedSite> rules = m_snapshot.effectiveBlockedSites(m_now, m_calendar());
+    return rules.isEmpty() ? rules : sortedByDomain(rules);
 }
 
 // Start-up and clock

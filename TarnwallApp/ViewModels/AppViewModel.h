@@ -119,6 +119,7 @@ private:
     void openAccessibilitySettings();
     QUuid schedulePresetID(BlockConfigurationSnapshot& snapshot) const;
     QString shortTime(const QDateTime& instant) const;
+    const QList<BlockedSite>& sortedByDomain(const QList<BlockedSite>& sites) const;
     void writeStdout(const QString& message);
 
     std::unique_ptr<ConfigurationStore> m_store;
@@ -138,4 +139,7 @@ private:
     bool m_hasStartedClock = false;
     bool m_hasLoadedSnapshot = false;
     std::optional<QDateTime> m_lastPermissionWarningAt;
+    // The last list sorted for the views and the blocker, and the list it was sorted from.
+    mutable QList<BlockedSite> m_sortedSitesSource;
+    mutable QList<BlockedSite> m_sortedSites;
 };
