@@ -1,5 +1,7 @@
 #include "ProcWorkspace.h"
 
+#include "Platform/linux/ProcFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,21 +34,14 @@ constexpr std::array<KnownBrowser, 10> kBrowsers{{
     {"opera-stable", "com.operasoftware.Opera", "Opera"},
 }};
 
-QStringList readCommandLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QByteArray& part : file.readAll().split('\0')) {
-        if (!part.isEmpty())
-            arguments.append(QString::fromLocal8Bit(part));
-    }
-    return arguments;
-}
+// The window's owner and its parent, which covers a browser's helper process owning the window.
+// Further up, a program the browser merely launched would pass for the browser.
+constexpr int kMaxAncestors = 1;
 } // namespace
 
-ProcWorkspace::ProcWorkspace(QString procRoot) : m_procRoot(std::move(procRoot)) {}
+ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSource> activeWindow)
+    : m_procRoot(std::move(procRoot)), m_activeWindow(std::move(activeWindow))
+{}
 
 std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringList& arguments,
                                                                  qint64 processIdentifier)
@@ -69,7 +64,27 @@ std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringLi
 
 std::optional<RunningApplication> ProcWorkspace::frontmostApplication()
 {
-    return std::nullopt;
+    if (!m_activeWindow)
+        return std::nullopt;
+    const std::optional<qint64> owner = m_activeWindow->activeWindowProcessIdentifier();
+    if (!owner)
+        return std::nullopt;
+
+    std::optional<qint64> process = owner;
+    for (int depth = 0; process && *process > 1 && depth <= kMaxAncestors; ++depth) {
+        if (isOwnProcess(*process)) {
+            if (auto browser = identifyBrowser(ProcFiles::commandLine(m_procRoot, *process), *process))
+                return browser;
+        }
+        process = ProcFiles::parentProcess(m_procRoot, *process);
+    }
+    return RunningApplication{std::nullopt, ProcFiles::shortName(m_procRoot, *owner), *owner};
+}
+
+bool ProcWorkspace::isOwnProcess(qint64 processIdentifier) const
+{
+    // Only this user's browsers: another user's tabs are none of our business.
+    return QFileInfo(m_procRoot + u'/' + QString::number(processIdentifier)).ownerId() == ::getuid();
 }
 
 QList<RunningApplication> ProcWorkspace::runningApplications()
@@ -84,14 +99,11 @@ QList<RunningApplication> ProcWorkspace::runningApplications()
     }
     std::sort(pids.begin(), pids.end());
 
-    const uint user = ::getuid();
     QList<RunningApplication> applications;
     for (qint64 pid : pids) {
-        const QString folder = proc.filePath(QString::number(pid));
-        // Only this user's browsers: another user's tabs are none of our business.
-        if (QFileInfo(folder).ownerId() != user)
+        if (!isOwnProcess(pid))
             continue;
-        if (auto browser = identifyBrowser(readCommandLine(folder + QStringLiteral("/cmdline")), pid))
+        if (auto browser = identifyBrowser(ProcFiles::commandLine(m_procRoot, pid), pid))
             applications.append(*browser);
     }
     return applications;

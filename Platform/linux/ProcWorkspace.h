@@ -1,24 +1,35 @@
 #pragma once
 
 #include "Platform/Workspace.h"
+#include "Platform/linux/ActiveWindowSource.h"
 
 #include <QStringList>
 
+#include <memory>
+
 // The workspace as /proc shows it: the main processes of the supported Chromium-family
 // browsers that belong to this user, in process-id order. Helper processes (those started with
-// a "--type=" switch) are not applications. There is no frontmost application yet.
+// a "--type=" switch) are not applications. The frontmost application is the owner of the
+// active window, when a source for it is given and can tell: the browser whose main process
+// owns the window or is its owner's parent, else the owner itself (with no bundle
+// identifier).
 class ProcWorkspace : public Workspace
 {
 public:
-    explicit ProcWorkspace(QString procRoot = QStringLiteral("/proc"));
+    explicit ProcWorkspace(QString procRoot = QStringLiteral("/proc"),
+                           std::shared_ptr<ActiveWindowSource> activeWindow = nullptr);
 
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     bool openURL(const QString& url) override;
 
     // The browser a command line starts, if it is a supported browser's main process.
-    static std::optional<RunningApplication> identifyBrowser(const QStringList& arguments, qint64 processIdentifier);
+    static std::optional<RunningApplication> identifyBrowser(const QStringList& arguments,
+                                                             qint64 processIdentifier);
 
 private:
+    bool isOwnProcess(qint64 processIdentifier) const;
+
     QString m_procRoot;
+    std::shared_ptr<ActiveWindowSource> m_activeWindow;
 };
