@@ -20,3 +20,8 @@ if(TARNWALL_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(tarnwall_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(TARNWALL_BUILD_FUZZERS)
+    # Coverage feedback for libFuzzer from every library the fuzz targets link.
+    target_compile_options(tarnwall_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

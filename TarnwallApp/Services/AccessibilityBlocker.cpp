@@ -1,9 +1,60 @@
 #include "AccessibilityBlocker.h"
 
+#include "BlockPage.h"
+#include "BrowserScripts.h"
 #include "EngineLogging.h"
 #include "Platform/linux/LinuxPlatform.h"
+#include "Shared/DomainMatcher.h"
+#include "URLDiscovery.h"
 
 #include <algorithm>
+
+namespace {
+
+// Bounds of one accessibility lookup: elements entered across both passes, and levels below
+// the window and below the application element.
+constexpr int kWalkNodeBudget = 1500;
+constexpr int kWindowDepth = 16;
+constexpr int kApplicationDepth = 12;
+
+constexpr int kAddressBarPriority = 0;
+constexpr int kOtherElementPriority = 20;
+
+// The block page itself, or any HTML data page, and the empty page are never judged.
+bool isLeftAlone(const QString& address)
+{
+    return address.startsWith(QStringLiteral("data:text/html")) || address == QStringLiteral("about:blank");
+}
+
+// Attribute reads by kind: a value of another kind counts as missing.
+std::optional<QString> stringAttribute(AccessibilityTree& tree, AccessibilityElement element,
+                                       const QString& name)
+{
+    const AccessibilityValue value = tree.attribute(element, name);
+    if (const auto* text = std::get_if<QString>(&value))
+        return *text;
+    return std::nullopt;
+}
+
+std::optional<AccessibilityElement> elementAttribute(AccessibilityTree& tree, AccessibilityElement element,
+                                                     const QString& name)
+{
+    const AccessibilityValue value = tree.attribute(element, name);
+    if (const auto* found = std::get_if<AccessibilityElement>(&value); found && !found->isNull())
+        return *found;
+    return std::nullopt;
+}
+
+QList<AccessibilityElement> elementListAttribute(AccessibilityTree& tree, AccessibilityElement element,
+                                                 const QString& name)
+{
+    AccessibilityValue value = tree.attribute(element, name);
+    if (auto* list = std::get_if<QList<AccessibilityElement>>(&value))
+        return std::move(*list);
+    return {};
+}
+
+} // namespace
 
 AccessibilityBlocker::AccessibilityBlocker(QObject* parent)
     : AccessibilityBlocker(LinuxPlatform::blockerPlatform(), parent)
@@ -117,5 +168,188 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
         return;
     }
 
-    // Reading the tab, deciding and redirecting follow here.
+    const std::optional<QString> address = activeTabAddress(browser);
+    if (!address) {
+        qCDebug(lcAccessibility).noquote()
+            << u'[' + displayName + QStringLiteral("] 无法读取当前 URL（检查自动化权限）");
+        m_onEvent(AccessibilityBlockerEvent::debug(u'[' + displayName +
+                                                   QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
+        return;
+    }
+    if (isLeftAlone(*address))
+        return;
+
+    const std::optional<QString> host = URLDiscovery::hostname(*address);
+    if (!host) {
+        qCDebug(lcAccessibility).noquote()
+            << u'[' + displayName + QStringLiteral("] 无法解析域名：") + *address;
+        return;
+    }
+
+    const auto matched = std::find_if(rules.cbegin(), rules.cend(), [&host](const BlockedSite& rule) {
+        return DomainMatcher::matches(*host, rule);
+    });
+    const QString rulesCount = QString::number(rules.size());
+
+    if (matched == rules.cend()) {
+        const QString message = u'[' + displayName + QStringLiteral("] allow host=") + *host +
+                                QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") +
+                                summary;
+        qCDebug(lcAccessibility).noquote() << message;
+        m_onEvent(AccessibilityBlockerEvent::debug(message));
+        return;
+    }
+
+    const QString message = u'[' + displayName + QStringLiteral("] block host=") + *host +
+                            QStringLiteral(", matched=") + matched->domain +
+                            QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") + summary;
+    qCInfo(lcAccessibility).noquote() << message;
+    m_onEvent(AccessibilityBlockerEvent::debug(message));
+
+    const QString& matchedDomain = matched->domain;
+    const QString blockPage = BlockPage::blockPageURL(*address, matchedDomain);
+    if (setActiveTabURLByScript(*browser.bundleIdentifier, blockPage)) {
+        m_onEvent(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));
+    } else {
+        m_onEvent(AccessibilityBlockerEvent::debug(
+            u'[' + displayName + QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
+    }
+}
+
+std::optional<QString> AccessibilityBlocker::activeTabAddress(const RunningApplication& browser)
+{
+    if (browser.bundleIdentifier) {
+        if (const auto scripted = activeTabURLByScript(*browser.bundleIdentifier)) {
+            if (isLeftAlone(*scripted))
+                return scripted;
+            if (auto normalized = URLDiscovery::normalizedURLCandidate(*scripted))
+                return normalized;
+        }
+    }
+    // While the user types into a field its text is not an address yet.
+    if (isTextFieldFocused(browser))
+        return std::nullopt;
+    return accessibilityURL(browser);
+}
+
+bool AccessibilityBlocker::isTextFieldFocused(const RunningApplication& browser)
+{
+    AccessibilityTree& tree = *m_platform.accessibility;
+    const AccessibilityElement application = tree.applicationElement(browser.processIdentifier);
+    const auto focused = elementAttribute(tree, application, QStringLiteral("AXFocusedUIElement"));
+    if (!focused)
+        return false;
+    const auto role = stringAttribute(tree, *focused, QStringLiteral("AXRole"));
+    return role && (*role == QLatin1String("AXTextField") || *role == QLatin1String("AXComboBox") ||
+                    *role == QLatin1String("AXSearchField"));
+}
+
+std::optional<QString> AccessibilityBlocker::activeTabURLByScript(const QString& bundleID)
+{
+    const std::optional<QString> source = BrowserScripts::readActiveTabURL(bundleID);
+    if (!source)
+        return std::nullopt;
+    const std::optional<Script> script = m_platform.scriptHost->createScript(*source);
+    if (!script)
+        return std::nullopt;
+    const ScriptResult result = m_platform.scriptHost->execute(*script);
+    if (!result.succeeded) {
+        qCDebug(lcAccessibility).noquote() << QStringLiteral("浏览器脚本读取 URL 失败（") + bundleID +
+                                                  QStringLiteral("）：") + result.errorDescription;
+        return std::nullopt;
+    }
+    if (!result.stringValue)
+        return std::nullopt;
+    // A browser without a window answers "".
+    const QString url = result.stringValue->trimmed();
+    if (url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> AccessibilityBlocker::accessibilityURL(const RunningApplication& browser)
+{
+    AccessibilityTree& tree = *m_platform.accessibility;
+    const AccessibilityElement application = tree.applicationElement(browser.processIdentifier);
+
+    std::optional<AccessibilityElement> window =
+        elementAttribute(tree, application, QStringLiteral("AXFocusedWindow"));
+    if (!window) {
+        const QList<AccessibilityElement> windows =
+            elementListAttribute(tree, application, QStringLiteral("AXWindows"));
+        if (!windows.isEmpty())
+            window = windows.first();
+    }
+
+    QSet<quint64> visitedIDs;
+    int remainingNodes = kWalkNodeBudget;
+    QList<URLCandidate> candidates;
+    if (window)
+        candidates += collectURLCandidates(*window, kWindowDepth, visitedIDs, remainingNodes);
+    // The whole application is searched only when the window held nothing, within what is
+    // left of the same budget.
+    if (candidates.isEmpty())
+        candidates += collectURLCandidates(application, kApplicationDepth, visitedIDs, remainingNodes);
+
+    // Address bars first; among equals, the one met first.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const URLCandidate& a, const URLCandidate& b) { return a.priority < b.priority; });
+    for (const URLCandidate& candidate : std::as_const(candidates)) {
+        if (isLeftAlone(candidate.value) || URLDiscovery::hostname(candidate.value))
+            return candidate.value;
+    }
+    return std::nullopt;
+}
+
+QList<AccessibilityBlocker::URLCandidate>
+AccessibilityBlocker::collectURLCandidates(AccessibilityElement element, int maxDepth,
+                                           QSet<quint64>& visitedIDs, int& remainingNodes)
+{
+    if (maxDepth < 0 || remainingNodes <= 0)
+        return {};
+    AccessibilityTree& tree = *m_platform.accessibility;
+    const quint64 identity = tree.identityHash(element);
+    if (visitedIDs.contains(identity))
+        return {};
+    visitedIDs.insert(identity);
+    --remainingNodes;
+
+    const auto role = stringAttribute(tree, element, QStringLiteral("AXRole"));
+    const int priority =
+        role && (*role == QLatin1String("AXTextField") || *role == QLatin1String("AXComboBox"))
+            ? kAddressBarPriority
+            : kOtherElementPriority;
+
+    QList<URLCandidate> candidates;
+    for (const QString& name :
+         {QStringLiteral("AXValue"), QStringLiteral("AXTitle"), QStringLiteral("AXDescription")}) {
+        if (const auto text = stringAttribute(tree, element, name)) {
+            if (auto value = URLDiscovery::normalizedURLCandidate(*text))
+                candidates.append(URLCandidate{std::move(*value), priority});
+        }
+    }
+    // Visible children are mostly the same elements again; the visited set skips those.
+    for (const QString& name : {QStringLiteral("AXChildren"), QStringLiteral("AXVisibleChildren")}) {
+        for (const AccessibilityElement child : elementListAttribute(tree, element, name))
+            candidates += collectURLCandidates(child, maxDepth - 1, visitedIDs, remainingNodes);
+    }
+    return candidates;
+}
+
+bool AccessibilityBlocker::setActiveTabURLByScript(const QString& bundleID, const QString& url)
+{
+    const std::optional<QString> source = BrowserScripts::setActiveTabURL(bundleID, url);
+    if (!source)
+        return false;
+    const std::optional<Script> script = m_platform.scriptHost->createScript(*source);
+    if (!script)
+        return false;
+    const ScriptResult result = m_platform.scriptHost->execute(*script);
+    if (!result.succeeded) {
+        qCDebug(lcAccessibility).noquote() << QStringLiteral("浏览器脚本跳转屏蔽页失败（") + bundleID +
+                                                  QStringLiteral("）：") + result.errorDescription;
+        return false;
+    }
+    // False when the browser had no window.
+    return result.booleanValue.value_or(false);
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // The blocking engine. Once started it polls four times a second: it picks the supported
 // browsers, reads each one's active tab, and sends a tab whose host a rule covers to the
@@ -44,9 +45,27 @@ public:
     // One pass of the monitor loop. The loop calls it; tests may too.
     void tick();
 
+    // An address-like text found in a browser's accessibility tree.
+    struct URLCandidate
+    {
+        QString value;
+        // 0 for an address bar (text field or combo box), 20 for anything else; lower wins.
+        int priority = 0;
+    };
+
 private:
     void scheduleNextTick(int delayMs);
     void inspect(const RunningApplication& browser);
+
+    // The active tab's address: by script, else from the accessibility tree unless the user is
+    // typing into a field.
+    std::optional<QString> activeTabAddress(const RunningApplication& browser);
+    bool isTextFieldFocused(const RunningApplication& browser);
+    std::optional<QString> activeTabURLByScript(const QString& bundleID);
+    std::optional<QString> accessibilityURL(const RunningApplication& browser);
+    QList<URLCandidate> collectURLCandidates(AccessibilityElement element, int maxDepth,
+                                             QSet<quint64>& visitedIDs, int& remainingNodes);
+    bool setActiveTabURLByScript(const QString& bundleID, const QString& url);
 
     BlockerPlatform m_platform;
     const QSet<QString> m_supportedBrowserBundleIDs;
