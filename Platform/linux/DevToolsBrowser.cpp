@@ -2,6 +2,7 @@
 
 #include "Platform/linux/DevToolsActivePort.h"
 #include "Platform/linux/DevToolsLogging.h"
+#include "Platform/linux/EventWait.h"
 #include "Platform/linux/LoopbackHttp.h"
 
 #include <QJsonArray>
@@ -99,7 +100,12 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::listPages(const QDeadlineTi
     for (const Tab& tab : tabs)
         present.insert(tab.targetId, true);
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        it = present.contains(it.key()) ? std::next(it) : m_sessions.erase(it);
+        if (present.contains(it.key())) {
+            ++it;
+        } else {
+            m_committedLoaders.remove(it.value());
+            it = m_sessions.erase(it);
+        }
     }
     for (auto it = m_unansweredQueries.begin(); it != m_unansweredQueries.end();) {
         if (present.contains(it.key())) {
@@ -194,37 +200,73 @@ void DevToolsBrowser::describe(QList<Tab>& tabs, const QDeadlineTimer& deadline)
     }
 }
 
+Result<QString> DevToolsBrowser::pageSession(const QString& targetId, const QDeadlineTimer& deadline)
+{
+    if (!m_sessions.contains(targetId)) {
+        const Result<void> attached = attach({Tab{targetId, QString()}}, deadline);
+        if (!attached)
+            return Result<QString>::failure(attached.error());
+        if (!m_sessions.contains(targetId))
+            return Result<QString>::failure(QStringLiteral("the tab is gone"));
+    }
+    const QString sessionId = m_sessions.value(targetId);
+    if (!m_committedLoaders.contains(sessionId)) {
+        // Page events tell when a navigation has committed.
+        const Result<QJsonObject> enabled =
+            m_connection.call(QStringLiteral("Page.enable"), {}, sessionId, deadline);
+        if (!enabled)
+            return Result<QString>::failure(enabled.error());
+        m_committedLoaders.insert(sessionId, QString());
+    }
+    return sessionId;
+}
+
 Result<void> DevToolsBrowser::navigate(const QString& targetId, const QString& url,
                                        const QDeadlineTimer& deadline)
 {
     if (!isConnected())
         return Result<void>::failure(QStringLiteral("not connected to the browser"));
-    if (!m_sessions.contains(targetId)) {
-        const Result<void> attached = attach({Tab{targetId, QString()}}, deadline);
-        if (!attached)
-            return attached;
-        if (!m_sessions.contains(targetId))
-            return Result<void>::failure(QStringLiteral("the tab is gone"));
-    }
-    const Result<QJsonObject> reply =
-        m_connection.call(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}},
-                          m_sessions.value(targetId), deadline);
+    const Result<QString> session = pageSession(targetId, deadline);
+    if (!session)
+        return Result<void>::failure(session.error());
+    const QString sessionId = session.value();
+
+    const Result<QJsonObject> reply = m_connection.call(QStringLiteral("Page.navigate"),
+                                                        {{QStringLiteral("url"), url}}, sessionId, deadline);
     if (!reply)
         return Result<void>::failure(reply.error());
     const QString refusal = reply->value(QStringLiteral("errorText")).toString();
     if (!refusal.isEmpty())
         return Result<void>::failure(QStringLiteral("the browser did not load the address: ") + refusal);
+
+    // The answer comes when the navigation starts; the tab still shows the old address until
+    // the new document commits.
+    const QString loader = reply->value(QStringLiteral("loaderId")).toString();
+    if (loader.isEmpty())
+        return Result<void>::success();
+    EventWait committed([&] { return m_committedLoaders.value(sessionId) == loader || !isConnected(); });
+    connect(&m_connection, &DevToolsConnection::progressed, &committed, &EventWait::wake);
+    committed.wait(deadline);
+    if (m_committedLoaders.value(sessionId) != loader) {
+        return Result<void>::failure(
+            isConnected() ? QStringLiteral("time limit reached before the tab showed the address")
+                          : QStringLiteral("the browser closed the connection"));
+    }
     return Result<void>::success();
 }
 
 void DevToolsBrowser::handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId)
 {
-    Q_UNUSED(sessionId);
-    if (method == QStringLiteral("Target.detachedFromTarget")) {
+    if (method == QStringLiteral("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        if (!frame.contains(QStringLiteral("parentId")) && m_committedLoaders.contains(sessionId))
+            m_committedLoaders.insert(sessionId, frame.value(QStringLiteral("loaderId")).toString());
+    } else if (method == QStringLiteral("Target.detachedFromTarget")) {
         const QString detached = params.value(QStringLiteral("sessionId")).toString();
         for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
             if (it.value() == detached) {
                 m_connection.forget(m_unansweredQueries.take(it.key()));
+                m_committedLoaders.remove(detached);
                 m_sessions.erase(it);
                 break;
             }
@@ -236,4 +278,5 @@ void DevToolsBrowser::forgetTargets()
 {
     m_sessions.clear();
     m_unansweredQueries.clear();
+    m_committedLoaders.clear();
 }

@@ -44,7 +44,8 @@ public:
     // The page tabs, in the order of the browser's target list (the most recently activated
     // first), each with what it reported of itself.
     Result<QList<Tab>> pageTabs(const QDeadlineTimer& deadline);
-    // Loads an address in the tab, as if typed; done once the browser has taken it.
+    // Loads an address in the tab, as if typed; done once the tab has committed to it, so that
+    // the next look sees the new address rather than the one it replaces.
     Result<void> navigate(const QString& targetId, const QString& url, const QDeadlineTimer& deadline);
 
     DevToolsConnection& connection() { return m_connection; }
@@ -55,6 +56,7 @@ private:
     void describe(QList<Tab>& tabs, const QDeadlineTimer& deadline);
     void handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
     void forgetTargets();
+    Result<QString> pageSession(const QString& targetId, const QDeadlineTimer& deadline);
 
     qint64 m_processIdentifier;
     DevToolsEndpoint m_endpoint;
@@ -63,4 +65,7 @@ private:
     QHash<QString, QString> m_sessions;
     // targetId → id of a description request it has not answered in time.
     QHash<QString, qint64> m_unansweredQueries;
+    // sessionId → loader of the document its main frame last committed to, for the sessions
+    // that report page events.
+    QHash<QString, QString> m_committedLoaders;
 };

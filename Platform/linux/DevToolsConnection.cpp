@@ -177,6 +177,7 @@ void DevToolsConnection::handleMessage(const QString& text)
     if (!method.isEmpty()) {
         Q_EMIT eventReceived(method, message.value(QStringLiteral("params")).toObject(),
                              message.value(QStringLiteral("sessionId")).toString());
+        Q_EMIT progressed();
     }
 }
 

@@ -214,6 +214,28 @@ TEST_F(DevToolsBridgeTest, AnEndpointThatNeverAnswersCostsTheTimeLimitAndNoMore)
     EXPECT_GE(otherTimerFirings, 10);
 }
 
+TEST_F(DevToolsBridgeTest, SettingTheAddressWaitsUntilTheTabShowsIt)
+{
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"),
+                              QStringLiteral("https://blocked.test/"), QStringLiteral("visible"), true}};
+    startBrowserProcess(350, browser.port());
+
+    // Done only once the next look would see the new address.
+    ASSERT_TRUE(run(setScript(QStringLiteral("data:text/html,first"))).succeeded);
+    EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("data:text/html,first"));
+
+    // A tab that never gets there (a page holding on to it) is the script's error, in time.
+    browser.commitsNavigations = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ScriptResult stuck = run(setScript(QStringLiteral("data:text/html,second")));
+    EXPECT_FALSE(stuck.succeeded);
+    EXPECT_THAT(stuck.errorDescription.toStdString(), ::testing::HasSubstr("time limit"));
+    EXPECT_LT(elapsed.elapsed(), DevToolsBrowserAutomation::kScriptTimeLimit.count() + 500);
+}
+
 TEST_F(DevToolsBridgeTest, ReconnectsWhenTheBrowserComesBack)
 {
     const struct

@@ -146,10 +146,31 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
                      QJsonObject{{QStringLiteral("result"),
                                   QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
                                               {QStringLiteral("value"), value}}}});
+    } else if (method == QStringLiteral("Page.enable") && tab) {
+        reply.insert(QStringLiteral("result"), QJsonObject());
     } else if (method == QStringLiteral("Page.navigate") && tab) {
-        tab->url = params.value(QStringLiteral("url")).toString();
-        navigations.insert(tab->id, tab->url);
-        reply.insert(QStringLiteral("result"), QJsonObject{{QStringLiteral("frameId"), tab->id}});
+        const QString url = params.value(QStringLiteral("url")).toString();
+        const QString loader = QStringLiteral("loader-") + QString::number(++m_loaders);
+        navigations.insert(tab->id, url);
+        reply.insert(QStringLiteral("result"),
+                     QJsonObject{{QStringLiteral("frameId"), tab->id}, {QStringLiteral("loaderId"), loader}});
+        if (commitsNavigations) {
+            // The answer goes first; the new document commits a moment later.
+            const QJsonObject committed{
+                {QStringLiteral("method"), QStringLiteral("Page.frameNavigated")},
+                {QStringLiteral("sessionId"), sessionId},
+                {QStringLiteral("params"),
+                 QJsonObject{{QStringLiteral("frame"), QJsonObject{{QStringLiteral("id"), tab->id},
+                                                                   {QStringLiteral("loaderId"), loader},
+                                                                   {QStringLiteral("url"), url}}}}}};
+            const QString event = QString::fromUtf8(QJsonDocument(committed).toJson(QJsonDocument::Compact));
+            const QString id = tab->id;
+            QTimer::singleShot(answerDelayMs + 20, socket, [this, socket, event, id, url] {
+                if (Target* committedTab = target(id))
+                    committedTab->url = url;
+                socket->sendTextMessage(event);
+            });
+        }
     } else {
         reply.insert(QStringLiteral("error"),
                      QJsonObject{{QStringLiteral("code"), -32601},

@@ -44,6 +44,8 @@ public:
     QList<Target> targets;
     // Answers are held back this long.
     int answerDelayMs = 0;
+    // Whether a navigation ever gets to show its page.
+    bool commitsNavigations = true;
 
     // "Method sessionTarget" for every command received, e.g. "Runtime.evaluate tab-2".
     QStringList commands;
@@ -60,4 +62,5 @@ private:
     QTcpServer m_server;
     QWebSocketServer m_webSockets;
     QList<QWebSocket*> m_sockets;
+    int m_loaders = 0;
 };
