@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 
+#include <cstdlib>
+
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +42,10 @@ constexpr std::array<KnownBrowser, 10> kBrowsers{{
 constexpr int kMaxAncestors = 1;
 } // namespace
 
-ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSource> activeWindow)
-    : m_procRoot(std::move(procRoot)), m_activeWindow(std::move(activeWindow))
+ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSource> activeWindow,
+                             std::chrono::milliseconds recheckInterval)
+    : m_procRoot(std::move(procRoot)), m_activeWindow(std::move(activeWindow)),
+      m_recheckInterval(recheckInterval)
 {}
 
 std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringList& arguments,
@@ -87,25 +92,41 @@ bool ProcWorkspace::isOwnProcess(qint64 processIdentifier) const
     return QFileInfo(m_procRoot + u'/' + QString::number(processIdentifier)).ownerId() == ::getuid();
 }
 
+std::optional<RunningApplication> ProcWorkspace::lookAt(qint64 processIdentifier) const
+{
+    if (!isOwnProcess(processIdentifier))
+        return std::nullopt;
+    return identifyBrowser(ProcFiles::commandLine(m_procRoot, processIdentifier), processIdentifier);
+}
+
 QList<RunningApplication> ProcWorkspace::runningApplications()
 {
-    const QDir proc(m_procRoot);
+    // Plain readdir: the names are all that is needed, without a stat of every entry.
     QList<qint64> pids;
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isNumber = false;
-        const qint64 pid = name.toLongLong(&isNumber);
-        if (isNumber && pid > 0)
-            pids.append(pid);
+    if (DIR* folder = ::opendir(QFile::encodeName(m_procRoot).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            char* end = nullptr;
+            const long long pid = std::strtoll(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && pid > 0)
+                pids.append(pid);
+        }
+        ::closedir(folder);
     }
     std::sort(pids.begin(), pids.end());
 
+    QHash<qint64, KnownProcess> known;
+    known.reserve(pids.size());
     QList<RunningApplication> applications;
     for (qint64 pid : pids) {
-        if (!isOwnProcess(pid))
-            continue;
-        if (auto browser = identifyBrowser(ProcFiles::commandLine(m_procRoot, pid), pid))
-            applications.append(*browser);
+        auto it = m_known.find(pid);
+        if (it == m_known.end() || it->recheck.hasExpired())
+            it = m_known.insert(pid, KnownProcess{lookAt(pid), QDeadlineTimer(m_recheckInterval)});
+        if (it->browser)
+            applications.append(*it->browser);
+        known.insert(pid, *it);
     }
+    // Ended processes are forgotten.
+    m_known = std::move(known);
     return applications;
 }
 

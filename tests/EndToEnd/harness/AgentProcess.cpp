@@ -16,13 +16,15 @@ QByteArray AgentProcess::output()
 }
 
 Result<void> AgentProcess::start(const QString& executable, const QString& configHome,
-                                 const QString& stateHome)
+                                 const QString& stateHome, bool writesDebugLines)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("io.tarnwall.Tarnwall.*.debug=true"));
+    if (writesDebugLines) {
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("io.tarnwall.Tarnwall.*.debug=true"));
+    }
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                        QStringLiteral("%{time process} %{category}: %{message}"));
     // No desktop: the engine looks at every running browser rather than at a frontmost one.

@@ -13,8 +13,10 @@ class AgentProcess
 public:
     ~AgentProcess();
 
-    // Waits for the agent's "started" diagnostic line.
-    Result<void> start(const QString& executable, const QString& configHome, const QString& stateHome);
+    // Waits for the agent's "started" diagnostic line. Debug lines cost time of their own, so
+    // measurements leave them off.
+    Result<void> start(const QString& executable, const QString& configHome, const QString& stateHome,
+                       bool writesDebugLines = true);
     // Ends the agent by its process id.
     void stop();
 
