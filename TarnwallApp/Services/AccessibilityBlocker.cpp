@@ -114,7 +114,7 @@ void AccessibilityBlocker::scheduleNextTick(int delayMs)
 void AccessibilityBlocker::tick()
 {
     if (!m_platform.accessibility->isProcessTrusted()) {
-        m_onEvent(AccessibilityBlockerEvent::permissionMissing());
+        send(AccessibilityBlockerEvent::permissionMissing());
         return;
     }
 
@@ -144,7 +144,10 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     if (!browser.bundleIdentifier)
         return;
     const QString displayName = browser.localizedName.value_or(*browser.bundleIdentifier);
-    const QList<BlockedSite> rules = m_rulesProvider();
+    // Copies of the closures are called, so that an owner may replace them through start()
+    // from inside them.
+    const RulesProvider rulesProvider = m_rulesProvider;
+    const QList<BlockedSite> rules = rulesProvider();
 
     QStringList domains;
     domains.reserve(rules.size());
@@ -159,12 +162,12 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
                                 QString::number(rules.size()) + QStringLiteral(": ") +
                                 (summary.isEmpty() ? QStringLiteral("none") : summary);
         qCDebug(lcAccessibility).noquote() << message;
-        m_onEvent(AccessibilityBlockerEvent::debug(message));
+        send(AccessibilityBlockerEvent::debug(message));
     }
 
     if (rules.isEmpty()) {
         qCDebug(lcAccessibility).noquote() << u'[' + displayName + QStringLiteral("] 屏蔽未启用或规则为空");
-        m_onEvent(AccessibilityBlockerEvent::debug(QStringLiteral("屏蔽未启用或规则为空")));
+        send(AccessibilityBlockerEvent::debug(QStringLiteral("屏蔽未启用或规则为空")));
         return;
     }
 
@@ -172,8 +175,8 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     if (!address) {
         qCDebug(lcAccessibility).noquote()
             << u'[' + displayName + QStringLiteral("] 无法读取当前 URL（检查自动化权限）");
-        m_onEvent(AccessibilityBlockerEvent::debug(u'[' + displayName +
-                                                   QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
+        send(AccessibilityBlockerEvent::debug(u'[' + displayName +
+                                              QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
         return;
     }
     if (isLeftAlone(*address))
@@ -196,7 +199,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
                                 QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") +
                                 summary;
         qCDebug(lcAccessibility).noquote() << message;
-        m_onEvent(AccessibilityBlockerEvent::debug(message));
+        send(AccessibilityBlockerEvent::debug(message));
         return;
     }
 
@@ -204,16 +207,22 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
                             QStringLiteral(", matched=") + matched->domain +
                             QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") + summary;
     qCInfo(lcAccessibility).noquote() << message;
-    m_onEvent(AccessibilityBlockerEvent::debug(message));
+    send(AccessibilityBlockerEvent::debug(message));
 
     const QString& matchedDomain = matched->domain;
     const QString blockPage = BlockPage::blockPageURL(*address, matchedDomain);
     if (setActiveTabURLByScript(*browser.bundleIdentifier, blockPage)) {
-        m_onEvent(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));
+        send(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));
     } else {
-        m_onEvent(AccessibilityBlockerEvent::debug(
-            u'[' + displayName + QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
+        send(AccessibilityBlockerEvent::debug(u'[' + displayName +
+                                              QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
     }
+}
+
+void AccessibilityBlocker::send(const AccessibilityBlockerEvent& event)
+{
+    const EventHandler onEvent = m_onEvent;
+    onEvent(event);
 }
 
 std::optional<QString> AccessibilityBlocker::activeTabAddress(const RunningApplication& browser)

@@ -56,6 +56,7 @@ public:
 private:
     void scheduleNextTick(int delayMs);
     void inspect(const RunningApplication& browser);
+    void send(const AccessibilityBlockerEvent& event);
 
     // The active tab's address: by script, else from the accessibility tree unless the user is
     // typing into a field.

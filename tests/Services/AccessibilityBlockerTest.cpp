@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <array>
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -411,6 +413,33 @@ TEST(LeftAlonePagesTest, SaysNothingAboutBlankAndHtmlDataPages)
     }
 }
 
+// Owners may swap the closures from inside their own handler, while the tick is running.
+TEST(ClosureSwapTest, AHandlerMayReplaceTheClosuresWhileItRuns)
+{
+    SimulatedDesktop desktop;
+    desktop.bringToFront(desktop.launchBrowser(BrowserID::safari, QStringLiteral("Safari"),
+                                               QStringLiteral("https://example.org/")));
+    AccessibilityBlocker blocker(desktop.blockerPlatform());
+
+    auto first = std::make_shared<std::vector<std::string>>();
+    auto second = std::make_shared<std::vector<std::string>>();
+    const auto secondHandler = [second](const AccessibilityBlockerEvent& e) {
+        second->push_back(describe(e));
+    };
+    // Large enough to live outside the closure object, as real owners' captures may.
+    std::array<char, 256> padding{};
+    blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
+                  [&blocker, first, secondHandler, padding](const AccessibilityBlockerEvent& e) {
+                      blocker.start([] { return QList<BlockedSite>{site("example.com")}; }, secondHandler);
+                      first->push_back(describe(e) + std::string(padding.data(), 0));
+                  });
+    blocker.stop();
+    blocker.tick();
+
+    EXPECT_THAT(*first, ElementsAre("debug: [Safari] active rules count=1: example.com"));
+    EXPECT_THAT(*second, ElementsAre("debug: [Safari] allow host=example.org, rules count=1: example.com"));
+}
+
 // The loop itself, on the event loop.
 TEST(MonitorLoopTest, TicksAtOnceAndSwapsClosuresWithoutRestarting)
 {
@@ -421,12 +450,19 @@ TEST(MonitorLoopTest, TicksAtOnceAndSwapsClosuresWithoutRestarting)
 
     QList<AccessibilityBlockerEvent> first;
     QList<AccessibilityBlockerEvent> second;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    // A timer of one period, started with the loop: the first tick must come before it.
+    QObject context;
+    bool periodElapsed = false;
+    std::optional<bool> firstTickWithinPeriod;
+    QTimer::singleShot(AccessibilityBlocker::kPollIntervalMs, &context, [&] { periodElapsed = true; });
     blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
-                  [&first](const AccessibilityBlockerEvent& e) { first.append(e); });
+                  [&](const AccessibilityBlockerEvent& e) {
+                      if (!firstTickWithinPeriod)
+                          firstTickWithinPeriod = !periodElapsed;
+                      first.append(e);
+                  });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty(); }, 5000));
-    EXPECT_LT(sinceStart.elapsed(), AccessibilityBlocker::kPollIntervalMs) << "the first tick does not wait";
+    EXPECT_EQ(firstTickWithinPeriod, true) << "the first tick does not wait";
     EXPECT_EQ(describe(first.first()), "debug: [Safari] active rules count=1: example.com");
 
     blocker.start([] { return QList<BlockedSite>{site("example.com")}; },
