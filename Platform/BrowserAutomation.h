@@ -11,6 +11,11 @@ class BrowserAutomation
 public:
     virtual ~BrowserAutomation() = default;
 
+    // Bracket the calls of one script, so that an implementation can share one look at the
+    // browser and one time limit between them. Calls outside a script stand alone.
+    virtual void beginScript(const QString& bundleIdentifier) { Q_UNUSED(bundleIdentifier); }
+    virtual void endScript() {}
+
     virtual Result<int> windowCount(const QString& bundleIdentifier) = 0;
     // The address of the active tab of the front window.
     virtual Result<QString> activeTabURL(const QString& bundleIdentifier) = 0;

@@ -20,6 +20,14 @@ ScriptResult ScriptShapeHost::execute(const Script& script)
     if (!command)
         return ScriptResult::failure(QStringLiteral("script not understood"));
 
+    struct ScriptScope
+    {
+        BrowserAutomation& automation;
+        ~ScriptScope() { automation.endScript(); }
+    };
+    m_automation->beginScript(command->bundleIdentifier);
+    const ScriptScope scope{*m_automation};
+
     const Result<int> windows = m_automation->windowCount(command->bundleIdentifier);
     if (!windows)
         return ScriptResult::failure(windows.error());

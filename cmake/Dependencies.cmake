@@ -2,6 +2,8 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Network WebSockets Widgets)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(URIPARSER REQUIRED IMPORTED_TARGET liburiparser>=0.9)
+# The frontmost window on an X11 desktop (_NET_ACTIVE_WINDOW, _NET_WM_PID).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb>=1.15)
 
 if(TARNWALL_BUILD_TESTS)
     find_package(GTest 1.12 REQUIRED)

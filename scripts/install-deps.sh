@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libqt6websockets6-dev libgl-dev
-    liburiparser-dev
+    liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    chromium xvfb
 )
 
 missing=()

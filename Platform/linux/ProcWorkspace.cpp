@@ -1,5 +1,7 @@
 #include "ProcWorkspace.h"
 
+#include "Platform/linux/ProcFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,9 @@
 #include <algorithm>
 #include <array>
 
+#include <cstdlib>
+
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -32,21 +37,16 @@ constexpr std::array<KnownBrowser, 10> kBrowsers{{
     {"opera-stable", "com.operasoftware.Opera", "Opera"},
 }};
 
-QStringList readCommandLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QByteArray& part : file.readAll().split('\0')) {
-        if (!part.isEmpty())
-            arguments.append(QString::fromLocal8Bit(part));
-    }
-    return arguments;
-}
+// The window's owner and its parent, which covers a browser's helper process owning the window.
+// Further up, a program the browser merely launched would pass for the browser.
+constexpr int kMaxAncestors = 1;
 } // namespace
 
-ProcWorkspace::ProcWorkspace(QString procRoot) : m_procRoot(std::move(procRoot)) {}
+ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSource> activeWindow,
+                             std::chrono::milliseconds recheckInterval)
+    : m_procRoot(std::move(procRoot)), m_activeWindow(std::move(activeWindow)),
+      m_recheckInterval(recheckInterval)
+{}
 
 std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringList& arguments,
                                                                  qint64 processIdentifier)
@@ -69,31 +69,64 @@ std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringLi
 
 std::optional<RunningApplication> ProcWorkspace::frontmostApplication()
 {
-    return std::nullopt;
+    if (!m_activeWindow)
+        return std::nullopt;
+    const std::optional<qint64> owner = m_activeWindow->activeWindowProcessIdentifier();
+    if (!owner)
+        return std::nullopt;
+
+    std::optional<qint64> process = owner;
+    for (int depth = 0; process && *process > 1 && depth <= kMaxAncestors; ++depth) {
+        if (isOwnProcess(*process)) {
+            if (auto browser = identifyBrowser(ProcFiles::commandLine(m_procRoot, *process), *process))
+                return browser;
+        }
+        process = ProcFiles::parentProcess(m_procRoot, *process);
+    }
+    return RunningApplication{std::nullopt, ProcFiles::shortName(m_procRoot, *owner), *owner};
+}
+
+bool ProcWorkspace::isOwnProcess(qint64 processIdentifier) const
+{
+    // Only this user's browsers: another user's tabs are none of our business.
+    return QFileInfo(m_procRoot + u'/' + QString::number(processIdentifier)).ownerId() == ::getuid();
+}
+
+std::optional<RunningApplication> ProcWorkspace::lookAt(qint64 processIdentifier) const
+{
+    if (!isOwnProcess(processIdentifier))
+        return std::nullopt;
+    return identifyBrowser(ProcFiles::commandLine(m_procRoot, processIdentifier), processIdentifier);
 }
 
 QList<RunningApplication> ProcWorkspace::runningApplications()
 {
-    const QDir proc(m_procRoot);
+    // Plain readdir: the names are all that is needed, without a stat of every entry.
     QList<qint64> pids;
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isNumber = false;
-        const qint64 pid = name.toLongLong(&isNumber);
-        if (isNumber && pid > 0)
-            pids.append(pid);
+    if (DIR* folder = ::opendir(QFile::encodeName(m_procRoot).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            char* end = nullptr;
+            const long long pid = std::strtoll(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && pid > 0)
+                pids.append(pid);
+        }
+        ::closedir(folder);
     }
     std::sort(pids.begin(), pids.end());
 
-    const uint user = ::getuid();
+    QHash<qint64, KnownProcess> known;
+    known.reserve(pids.size());
     QList<RunningApplication> applications;
     for (qint64 pid : pids) {
-        const QString folder = proc.filePath(QString::number(pid));
-        // Only this user's browsers: another user's tabs are none of our business.
-        if (QFileInfo(folder).ownerId() != user)
-            continue;
-        if (auto browser = identifyBrowser(readCommandLine(folder + QStringLiteral("/cmdline")), pid))
-            applications.append(*browser);
+        auto it = m_known.find(pid);
+        if (it == m_known.end() || it->recheck.hasExpired())
+            it = m_known.insert(pid, KnownProcess{lookAt(pid), QDeadlineTimer(m_recheckInterval)});
+        if (it->browser)
+            applications.append(*it->browser);
+        known.insert(pid, *it);
     }
+    // Ended processes are forgotten.
+    m_known = std::move(known);
     return applications;
 }
 

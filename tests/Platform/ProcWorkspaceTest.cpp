@@ -1,4 +1,5 @@
 #include "Platform/linux/ProcWorkspace.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,25 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
     }
     EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
     EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
+}
+
+TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)
+{
+    QTemporaryDir proc;
+    writeProcess(proc.path(), 50, {"/bin/sh", "/usr/bin/chromium"});
+    ProcWorkspace workspace(proc.path(), nullptr, std::chrono::milliseconds(200));
+    EXPECT_TRUE(workspace.runningApplications().isEmpty());
+
+    // The launcher replaces itself with the browser, keeping its process id.
+    writeProcess(proc.path(), 50, {"/usr/lib/chromium/chromium"});
+    writeProcess(proc.path(), 60, {"/opt/microsoft/msedge/msedge"});
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return workspace.runningApplications().size() == 2; }, 5000));
+
+    QDir(proc.path() + QStringLiteral("/60")).removeRecursively();
+    const QList<RunningApplication> applications = workspace.runningApplications();
+    ASSERT_EQ(applications.size(), 1);
+    EXPECT_EQ(applications[0].processIdentifier, 50);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ TEST(ScriptShapeTest, RecognisesTheReadingScript)
 TEST(ScriptShapeTest, UndoesTheLiteralEscapes)
 {
     // A backslash followed by a quote arrives as three backslashes and the quote.
-    const auto command = ScriptShape::parse(setScript(QStringLiteral("com.apple.Safari"),
-                                                      QStringLiteral(R"("a\\\"b\\c")")));
+    const auto command =
+        ScriptShape::parse(setScript(QStringLiteral("com.apple.Safari"), QStringLiteral(R"("a\\\"b\\c")")));
     ASSERT_TRUE(command);
     EXPECT_EQ(command->action, ScriptCommand::Action::SetURL);
     EXPECT_EQ(command->tabWord, QStringLiteral("current"));
@@ -63,6 +63,8 @@ public:
     QString failure;
     QStringList calls;
 
+    void beginScript(const QString& id) override { calls << QStringLiteral("begin ") + id; }
+    void endScript() override { calls << QStringLiteral("end"); }
     Result<int> windowCount(const QString& id) override
     {
         calls << QStringLiteral("count ") + id;
@@ -86,7 +88,8 @@ TEST(ScriptShapeHostTest, AnswersLikeTheBrowserWould)
     auto automation = std::make_shared<RecordingAutomation>();
     ScriptShapeHost host(automation);
     const auto read = host.createScript(kReadChrome);
-    const auto set = host.createScript(setScript(QStringLiteral("com.brave.Browser"), QStringLiteral("\"data:x\"")));
+    const auto set =
+        host.createScript(setScript(QStringLiteral("com.brave.Browser"), QStringLiteral("\"data:x\"")));
     ASSERT_TRUE(read && set);
     EXPECT_FALSE(host.createScript(QStringLiteral("return 1")));
 
@@ -107,6 +110,24 @@ TEST(ScriptShapeHostTest, AnswersLikeTheBrowserWould)
     result = host.execute(*read);
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.errorDescription, QStringLiteral("browser not reachable"));
+}
+
+TEST(ScriptShapeHostTest, BracketsEachScriptsCallsEvenWhenOneFails)
+{
+    auto automation = std::make_shared<RecordingAutomation>();
+    ScriptShapeHost host(automation);
+    const auto read = host.createScript(kReadChrome);
+    ASSERT_TRUE(read);
+
+    host.execute(*read);
+    automation->failure = QStringLiteral("gone");
+    host.execute(*read);
+    EXPECT_EQ(
+        automation->calls,
+        (QStringList{QStringLiteral("begin com.google.Chrome"), QStringLiteral("count com.google.Chrome"),
+                     QStringLiteral("read com.google.Chrome"), QStringLiteral("end"),
+                     QStringLiteral("begin com.google.Chrome"), QStringLiteral("count com.google.Chrome"),
+                     QStringLiteral("end")}));
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+#include "DevToolsBrowserAutomation.h"
+
+#include "Platform/linux/DevToolsLogging.h"
+
+#include <QSet>
+#include <QStringList>
+
+DevToolsBrowserAutomation::DevToolsBrowserAutomation(std::shared_ptr<Workspace> workspace,
+                                                     DevToolsEndpointLocator locator,
+                                                     std::chrono::milliseconds timeLimit)
+    : m_workspace(std::move(workspace)), m_locator(std::move(locator)), m_timeLimit(timeLimit)
+{}
+
+DevToolsBrowserAutomation::~DevToolsBrowserAutomation() = default;
+
+void DevToolsBrowserAutomation::beginScript(const QString& bundleIdentifier)
+{
+    m_scriptBundle = bundleIdentifier;
+    m_scriptDeadline = QDeadlineTimer(m_timeLimit);
+    m_scriptView.reset();
+}
+
+void DevToolsBrowserAutomation::endScript()
+{
+    m_scriptBundle.reset();
+    m_scriptView.reset();
+}
+
+QDeadlineTimer DevToolsBrowserAutomation::deadline() const
+{
+    return m_scriptBundle ? m_scriptDeadline : QDeadlineTimer(m_timeLimit);
+}
+
+Result<int> DevToolsBrowserAutomation::windowCount(const QString& bundleIdentifier)
+{
+    const Result<View> seen = view(bundleIdentifier);
+    if (!seen)
+        return Result<int>::failure(seen.error());
+    return seen->windowCount;
+}
+
+Result<QString> DevToolsBrowserAutomation::activeTabURL(const QString& bundleIdentifier)
+{
+    const Result<View> seen = view(bundleIdentifier);
+    if (!seen)
+        return Result<QString>::failure(seen.error());
+    if (!seen->activeTab)
+        return QString();
+    return seen->activeTab->url;
+}
+
+Result<void> DevToolsBrowserAutomation::setActiveTabURL(const QString& bundleIdentifier, const QString& url)
+{
+    const Result<View> seen = view(bundleIdentifier);
+    if (!seen)
+        return Result<void>::failure(seen.error());
+    if (!seen->activeTab)
+        return Result<void>::failure(QStringLiteral("the browser has no tab"));
+    DevToolsBrowser* browser = connectedBrowser(seen->activeTab->processIdentifier);
+    if (!browser)
+        return Result<void>::failure(QStringLiteral("the browser closed the connection"));
+    return browser->navigate(seen->activeTab->targetId, url, deadline());
+}
+
+DevToolsBrowser* DevToolsBrowserAutomation::connectedBrowser(qint64 processIdentifier) const
+{
+    const auto it = m_browsers.find(processIdentifier);
+    return it != m_browsers.end() && it->second->isConnected() ? it->second.get() : nullptr;
+}
+
+Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::view(const QString& bundleIdentifier)
+{
+    if (m_scriptBundle != bundleIdentifier)
+        return look(bundleIdentifier, deadline());
+    if (!m_scriptView)
+        m_scriptView = look(bundleIdentifier, m_scriptDeadline);
+    return *m_scriptView;
+}
+
+Result<DevToolsBrowser*> DevToolsBrowserAutomation::reach(const RunningApplication& application,
+                                                          const QDeadlineTimer& deadline)
+{
+    const qint64 pid = application.processIdentifier;
+    auto& browser = m_browsers[pid];
+    if (!browser)
+        browser = std::make_unique<DevToolsBrowser>(pid);
+    if (browser->isConnected())
+        return browser.get();
+
+    // Looked for again on every attempt: a browser announces its port a moment after it starts.
+    const Result<DevToolsEndpoint> endpoint = m_locator.locate(pid);
+    if (!endpoint)
+        return Result<DevToolsBrowser*>::failure(endpoint.error());
+    const Result<void> connected = browser->connectTo(endpoint.value(), deadline);
+    if (!connected)
+        return Result<DevToolsBrowser*>::failure(connected.error());
+    return browser.get();
+}
+
+Result<QList<DevToolsBrowser::Tab>> DevToolsBrowserAutomation::tabsOf(const RunningApplication& application,
+                                                                      const QDeadlineTimer& deadline)
+{
+    const Result<DevToolsBrowser*> browser = reach(application, deadline);
+    if (!browser)
+        return Result<QList<DevToolsBrowser::Tab>>::failure(browser.error());
+    return browser.value()->pageTabs(deadline);
+}
+
+Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::look(const QString& bundleIdentifier,
+                                                                        const QDeadlineTimer& deadline)
+{
+    const QList<RunningApplication> running = m_workspace->runningApplications();
+
+    // Connections of browsers that have ended go with them; a restarted browser is a new process.
+    QSet<qint64> alive;
+    for (const RunningApplication& application : running)
+        alive.insert(application.processIdentifier);
+    std::erase_if(m_browsers, [&](const auto& entry) { return !alive.contains(entry.first); });
+
+    struct SeenTab
+    {
+        qint64 processIdentifier;
+        DevToolsBrowser::Tab tab;
+    };
+    QList<SeenTab> tabs;
+    QStringList problems;
+    bool anyReached = false;
+    for (const RunningApplication& application : running) {
+        if (application.bundleIdentifier != bundleIdentifier)
+            continue;
+        const QString name = application.localizedName.value_or(bundleIdentifier) +
+                             QStringLiteral(" (process ") + QString::number(application.processIdentifier) +
+                             QStringLiteral("): ");
+        Result<QList<DevToolsBrowser::Tab>> pages = tabsOf(application, deadline);
+        // A connection that dropped since the last script is noticed only now: try afresh once.
+        if (!pages && !connectedBrowser(application.processIdentifier))
+            pages = tabsOf(application, deadline);
+        if (!pages) {
+            problems.append(name + pages.error());
+            continue;
+        }
+        anyReached = true;
+        for (const DevToolsBrowser::Tab& tab : pages.value())
+            tabs.append(SeenTab{application.processIdentifier, tab});
+    }
+
+    if (!anyReached) {
+        if (problems.isEmpty())
+            return Result<View>::failure(QStringLiteral("the browser is not running"));
+        return Result<View>::failure(problems.join(QStringLiteral("; ")));
+    }
+    if (!problems.isEmpty())
+        qCDebug(lcDevTools).noquote() << problems.join(QStringLiteral("; "));
+
+    View view;
+    const SeenTab* chosen = nullptr;
+    for (const SeenTab& seen : tabs) {
+        if (!seen.tab.isVisible)
+            continue;
+        ++view.windowCount;
+        if (!chosen || (seen.tab.hasFocus && !chosen->tab.hasFocus))
+            chosen = &seen;
+    }
+    if (!chosen && !tabs.isEmpty()) {
+        // Every window minimised, or no tab answered in time: the list's first is the most
+        // recently activated.
+        chosen = &tabs.first();
+        view.windowCount = 1;
+    }
+    if (chosen)
+        view.activeTab = ActiveTab{chosen->processIdentifier, chosen->tab.targetId, chosen->tab.url};
+    return view;
+}

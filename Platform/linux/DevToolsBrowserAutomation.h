@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Platform/BrowserAutomation.h"
+#include "Platform/Workspace.h"
+#include "Platform/linux/DevToolsBrowser.h"
+#include "Platform/linux/DevToolsEndpointLocator.h"
+
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+// The browsers' automation interface on Linux: the Chromium-family browsers' DevTools protocol
+// on loopback. Every running process of a browser (all that share its bundle identifier) is one
+// application whose windows are the union of theirs. The front window's active tab is the
+// visible tab that has the focus, else the first visible tab in the target list, else the first
+// tab. There is one tab visible per window, so the visible tabs count the windows.
+//
+// Calls are synchronous; the calls of one script share one look at the browser and one time
+// limit, and whatever is not done by then fails as the script's error.
+class DevToolsBrowserAutomation : public BrowserAutomation
+{
+public:
+    static constexpr std::chrono::milliseconds kScriptTimeLimit{2000};
+
+    explicit DevToolsBrowserAutomation(std::shared_ptr<Workspace> workspace,
+                                       DevToolsEndpointLocator locator = DevToolsEndpointLocator(),
+                                       std::chrono::milliseconds timeLimit = kScriptTimeLimit);
+    ~DevToolsBrowserAutomation() override;
+
+    void beginScript(const QString& bundleIdentifier) override;
+    void endScript() override;
+    Result<int> windowCount(const QString& bundleIdentifier) override;
+    Result<QString> activeTabURL(const QString& bundleIdentifier) override;
+    Result<void> setActiveTabURL(const QString& bundleIdentifier, const QString& url) override;
+
+    // The connection to a running browser, if one is open: for what else listens to it.
+    DevToolsBrowser* connectedBrowser(qint64 processIdentifier) const;
+
+private:
+    struct ActiveTab
+    {
+        qint64 processIdentifier = 0;
+        QString targetId;
+        QString url;
+    };
+    struct View
+    {
+        int windowCount = 0;
+        std::optional<ActiveTab> activeTab;
+    };
+
+    Result<View> view(const QString& bundleIdentifier);
+    Result<View> look(const QString& bundleIdentifier, const QDeadlineTimer& deadline);
+    Result<QList<DevToolsBrowser::Tab>> tabsOf(const RunningApplication& application,
+                                               const QDeadlineTimer& deadline);
+    Result<DevToolsBrowser*> reach(const RunningApplication& application, const QDeadlineTimer& deadline);
+    QDeadlineTimer deadline() const;
+
+    std::shared_ptr<Workspace> m_workspace;
+    DevToolsEndpointLocator m_locator;
+    std::chrono::milliseconds m_timeLimit;
+    std::map<qint64, std::unique_ptr<DevToolsBrowser>> m_browsers;
+
+    // The script running now, if any.
+    std::optional<QString> m_scriptBundle;
+    QDeadlineTimer m_scriptDeadline;
+    std::optional<Result<View>> m_scriptView;
+};

@@ -1,0 +1,3 @@
+#include "DevToolsLogging.h"
+
+Q_LOGGING_CATEGORY(lcDevTools, "io.tarnwall.Tarnwall.devtools", QtInfoMsg)

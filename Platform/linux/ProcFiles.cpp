@@ -1,0 +1,110 @@
+#include "ProcFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+// /proc files report a size of zero, so they are read to their end rather than by size.
+QByteArray readSmallFile(const QString& path, qint64 limit = 1 << 20)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(limit);
+}
+
+QString processFile(const QString& procRoot, qint64 processIdentifier, const char* name)
+{
+    return procRoot + u'/' + QString::number(processIdentifier) + u'/' + QLatin1String(name);
+}
+
+// The fields of /proc/<pid>/stat after the command name, which may itself hold spaces and
+// parentheses; the first of them is field 3, the state.
+QList<QByteArray> statFieldsAfterName(const QString& procRoot, qint64 processIdentifier)
+{
+    const QByteArray stat = readSmallFile(processFile(procRoot, processIdentifier, "stat"));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return stat.mid(close + 1).simplified().split(' ');
+}
+} // namespace
+
+QStringList ProcFiles::commandLine(const QString& procRoot, qint64 processIdentifier)
+{
+    QStringList arguments;
+    for (const QByteArray& part :
+         readSmallFile(processFile(procRoot, processIdentifier, "cmdline")).split('\0')) {
+        if (!part.isEmpty())
+            arguments.append(QString::fromLocal8Bit(part));
+    }
+    return arguments;
+}
+
+QHash<QString, QString> ProcFiles::environment(const QString& procRoot, qint64 processIdentifier)
+{
+    QHash<QString, QString> variables;
+    for (const QByteArray& entry :
+         readSmallFile(processFile(procRoot, processIdentifier, "environ")).split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            variables.insert(QString::fromLocal8Bit(entry.left(equals)),
+                             QString::fromLocal8Bit(entry.mid(equals + 1)));
+    }
+    return variables;
+}
+
+std::optional<qint64> ProcFiles::parentProcess(const QString& procRoot, qint64 processIdentifier)
+{
+    const QList<QByteArray> fields = statFieldsAfterName(procRoot, processIdentifier);
+    if (fields.size() < 2)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 parent = fields[1].toLongLong(&isNumber);
+    if (!isNumber || parent <= 0)
+        return std::nullopt;
+    return parent;
+}
+
+std::optional<QDateTime> ProcFiles::startTime(const QString& procRoot, qint64 processIdentifier)
+{
+    // Field 22 counts clock ticks since boot; /proc/stat's btime is the boot in seconds.
+    const QList<QByteArray> fields = statFieldsAfterName(procRoot, processIdentifier);
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 ticks = fields[19].toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+
+    std::optional<qint64> bootSeconds;
+    for (const QByteArray& line : readSmallFile(procRoot + QStringLiteral("/stat")).split('\n')) {
+        if (line.startsWith("btime ")) {
+            const qint64 value = line.mid(6).trimmed().toLongLong(&isNumber);
+            if (isNumber)
+                bootSeconds = value;
+        }
+    }
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!bootSeconds || ticksPerSecond <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*bootSeconds * 1000 + ticks * 1000 / ticksPerSecond, Qt::UTC);
+}
+
+std::optional<QString> ProcFiles::workingFolder(const QString& procRoot, qint64 processIdentifier)
+{
+    const QString target = QFileInfo(processFile(procRoot, processIdentifier, "cwd")).symLinkTarget();
+    if (target.isEmpty())
+        return std::nullopt;
+    return target;
+}
+
+std::optional<QString> ProcFiles::shortName(const QString& procRoot, qint64 processIdentifier)
+{
+    const QByteArray name = readSmallFile(processFile(procRoot, processIdentifier, "comm"), 256).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return QString::fromLocal8Bit(name);
+}

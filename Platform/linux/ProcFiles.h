@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reading a process's files under a /proc-like root (tests pass a folder of their own).
+namespace ProcFiles {
+// The arguments, empty when the process is gone or not readable.
+QStringList commandLine(const QString& procRoot, qint64 processIdentifier);
+// The environment the process started with; empty when not readable.
+QHash<QString, QString> environment(const QString& procRoot, qint64 processIdentifier);
+std::optional<qint64> parentProcess(const QString& procRoot, qint64 processIdentifier);
+// When the process started, to the clock tick; none when unknown.
+std::optional<QDateTime> startTime(const QString& procRoot, qint64 processIdentifier);
+// The process's working folder, for its relative paths.
+std::optional<QString> workingFolder(const QString& procRoot, qint64 processIdentifier);
+// The short name the kernel keeps for the process ("comm").
+std::optional<QString> shortName(const QString& procRoot, qint64 processIdentifier);
+} // namespace ProcFiles

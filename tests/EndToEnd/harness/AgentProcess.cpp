@@ -1,0 +1,54 @@
+#include "AgentProcess.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <QProcessEnvironment>
+
+AgentProcess::~AgentProcess()
+{
+    stop();
+}
+
+QByteArray AgentProcess::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}
+
+Result<void> AgentProcess::start(const QString& executable, const QString& configHome,
+                                 const QString& stateHome, bool writesDebugLines)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    if (writesDebugLines) {
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("io.tarnwall.Tarnwall.*.debug=true"));
+    }
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                       QStringLiteral("%{time process} %{category}: %{message}"));
+    // No desktop: the engine looks at every running browser rather than at a frontmost one.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(executable, {});
+    if (!m_process.waitForStarted(10000))
+        return Result<void>::failure(QStringLiteral("the agent did not start: ") + m_process.errorString());
+    if (!waitUntil([&] { return output().contains("TarnwallAgent started"); }, 10000))
+        return Result<void>::failure(QStringLiteral("the agent did not report its start: ") +
+                                     QString::fromLocal8Bit(output()));
+    return Result<void>::success();
+}
+
+void AgentProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    output();
+}

@@ -1,0 +1,108 @@
+#include "BrowserControl.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QUrl>
+
+BrowserControl::BrowserControl()
+{
+    m_clock.start();
+    m_socket.setProxy(QNetworkProxy::NoProxy);
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &BrowserControl::handleMessage);
+}
+
+Result<void> BrowserControl::connectTo(quint16 port, const QString& browserPath)
+{
+    m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:") + QString::number(port) + browserPath));
+    if (!waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+        return Result<void>::failure(QStringLiteral("cannot connect to the browser: ") +
+                                     m_socket.errorString());
+    return Result<void>::success();
+}
+
+Result<void> BrowserControl::attachToFirstTab()
+{
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<void>::failure(targets.error());
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("page")) {
+            m_targetId = target.value(QStringLiteral("targetId")).toString();
+            break;
+        }
+    }
+    if (m_targetId.isEmpty())
+        return Result<void>::failure(QStringLiteral("the browser has no tab"));
+    const Result<QJsonObject> attached =
+        call(QStringLiteral("Target.attachToTarget"),
+             {{QStringLiteral("targetId"), m_targetId}, {QStringLiteral("flatten"), true}});
+    if (!attached)
+        return Result<void>::failure(attached.error());
+    m_sessionId = attached->value(QStringLiteral("sessionId")).toString();
+    const Result<QJsonObject> enabled = call(QStringLiteral("Page.enable"), {}, m_sessionId);
+    if (!enabled)
+        return Result<void>::failure(enabled.error());
+    return Result<void>::success();
+}
+
+Result<void> BrowserControl::navigate(const QString& url)
+{
+    const Result<QJsonObject> started =
+        call(QStringLiteral("Page.navigate"),
+             {{QStringLiteral("url"), url}, {QStringLiteral("transitionType"), QStringLiteral("typed")}},
+             m_sessionId);
+    if (!started)
+        return Result<void>::failure(started.error());
+    const QString refusal = started->value(QStringLiteral("errorText")).toString();
+    if (!refusal.isEmpty())
+        return Result<void>::failure(QStringLiteral("navigation failed: ") + refusal);
+    return Result<void>::success();
+}
+
+Result<QString> BrowserControl::currentURL()
+{
+    const Result<QJsonObject> info =
+        call(QStringLiteral("Target.getTargetInfo"), {{QStringLiteral("targetId"), m_targetId}});
+    if (!info)
+        return Result<QString>::failure(info.error());
+    return info->value(QStringLiteral("targetInfo")).toObject().value(QStringLiteral("url")).toString();
+}
+
+Result<QJsonObject> BrowserControl::call(const QString& method, const QJsonObject& params,
+                                         const QString& sessionId, int timeoutMs)
+{
+    const qint64 id = m_nextId++;
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    if (!sessionId.isEmpty())
+        message.insert(QStringLiteral("sessionId"), sessionId);
+    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (!waitUntil([&] { return m_answers.contains(id); }, timeoutMs))
+        return Result<QJsonObject>::failure(method + QStringLiteral(" was not answered"));
+    const QJsonObject answer = m_answers.take(id);
+    if (answer.contains(QStringLiteral("error")))
+        return Result<QJsonObject>::failure(
+            method + QStringLiteral(": ") +
+            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+    return answer.value(QStringLiteral("result")).toObject();
+}
+
+void BrowserControl::handleMessage(const QString& text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (message.contains(QStringLiteral("id"))) {
+        m_answers.insert(message.value(QStringLiteral("id")).toInteger(), message);
+        return;
+    }
+    if (message.value(QStringLiteral("method")).toString() == QStringLiteral("Page.frameNavigated") &&
+        message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
+        const QJsonObject frame =
+            message.value(QStringLiteral("params")).toObject().value(QStringLiteral("frame")).toObject();
+        if (!frame.contains(QStringLiteral("parentId")))
+            navigations.append(Navigation{frame.value(QStringLiteral("url")).toString(), m_clock.elapsed()});
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Shared/Result.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QWebSocket>
+
+// The test's own hand on the browser, on a second DevTools connection: it plays the user who
+// types addresses, and it watches what the tab shows.
+class BrowserControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Navigation
+    {
+        QString url;
+        // Milliseconds on clock().
+        qint64 at = 0;
+    };
+
+    BrowserControl();
+
+    Result<void> connectTo(quint16 port, const QString& browserPath);
+    // Attaches to the browser's first tab and follows its main-frame navigations.
+    Result<void> attachToFirstTab();
+
+    // Loads an address in the tab, as a typed address; returns once the browser started it.
+    Result<void> navigate(const QString& url);
+    // The address the tab shows now.
+    Result<QString> currentURL();
+
+    Result<QJsonObject> call(const QString& method, const QJsonObject& params = {},
+                             const QString& sessionId = {}, int timeoutMs = 10000);
+
+    const QElapsedTimer& clock() const { return m_clock; }
+    // Every main-frame navigation the tab committed, in order.
+    QList<Navigation> navigations;
+
+private:
+    void handleMessage(const QString& text);
+
+    QWebSocket m_socket;
+    QElapsedTimer m_clock;
+    qint64 m_nextId = 1;
+    QHash<qint64, QJsonObject> m_answers;
+    QString m_targetId;
+    QString m_sessionId;
+};

@@ -1,0 +1,181 @@
+#include "FakeDevToolsBrowser.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+FakeDevToolsBrowser::FakeDevToolsBrowser()
+    : m_webSockets(QStringLiteral("fake browser"), QWebSocketServer::NonSecureMode)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeDevToolsBrowser::handleConnection);
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
+            ++webSocketConnections;
+            m_sockets.append(socket);
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, socket](const QString& text) { handleCommand(socket, text); });
+            connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+                m_sockets.removeAll(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+FakeDevToolsBrowser::~FakeDevToolsBrowser()
+{
+    stop();
+}
+
+bool FakeDevToolsBrowser::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeDevToolsBrowser::stop()
+{
+    m_server.close();
+    const QList<QWebSocket*> sockets = m_sockets;
+    m_sockets.clear();
+    for (QWebSocket* socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void FakeDevToolsBrowser::handleConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handleRequest(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeDevToolsBrowser::handleRequest(QTcpSocket* socket)
+{
+    // Decide on the whole header, without consuming it: an upgrade goes to the WebSocket server.
+    const QByteArray head = socket->peek(socket->bytesAvailable());
+    if (!head.contains("\r\n\r\n"))
+        return;
+    if (head.toLower().contains("upgrade: websocket")) {
+        socket->disconnect(this);
+        if (!head.startsWith(QByteArray("GET " + kBrowserPath.toLatin1() + ' '))) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        m_webSockets.handleConnection(socket);
+        // The handshake is already buffered, so no further readyRead would announce it.
+        Q_EMIT socket->readyRead();
+        return;
+    }
+    socket->disconnect(this);
+    socket->readAll();
+
+    QByteArray body;
+    if (head.startsWith("GET /json/list ")) {
+        QJsonArray list;
+        for (const Target& t : targets) {
+            list.append(QJsonObject{{QStringLiteral("id"), t.id},
+                                    {QStringLiteral("type"), t.type},
+                                    {QStringLiteral("url"), t.url},
+                                    {QStringLiteral("title"), t.url}});
+        }
+        body = QJsonDocument(list).toJson();
+    } else if (head.startsWith("GET /json/version ")) {
+        body = QJsonDocument(QJsonObject{{QStringLiteral("webSocketDebuggerUrl"),
+                                          QString(QStringLiteral("ws://127.0.0.1:") +
+                                                  QString::number(port()) + kBrowserPath)}})
+                   .toJson();
+    }
+    const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
+    const QByteArray answer = "HTTP/1.1 " + status +
+                              "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    QTimer::singleShot(answerDelayMs, socket, [socket, answer] {
+        socket->write(answer);
+        socket->disconnectFromHost();
+    });
+}
+
+FakeDevToolsBrowser::Target* FakeDevToolsBrowser::target(const QString& id)
+{
+    for (Target& t : targets) {
+        if (t.id == id)
+            return &t;
+    }
+    return nullptr;
+}
+
+void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
+{
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString method = command.value(QStringLiteral("method")).toString();
+    const QJsonObject params = command.value(QStringLiteral("params")).toObject();
+    const QString sessionId = command.value(QStringLiteral("sessionId")).toString();
+    // Sessions are named after their tab.
+    const QString sessionTarget =
+        sessionId.startsWith(QStringLiteral("session-")) ? sessionId.mid(8) : QString();
+    commands.append(
+        method + u' ' +
+        (sessionTarget.isEmpty() ? params.value(QStringLiteral("targetId")).toString() : sessionTarget));
+
+    QJsonObject reply{{QStringLiteral("id"), command.value(QStringLiteral("id"))}};
+    if (!sessionId.isEmpty())
+        reply.insert(QStringLiteral("sessionId"), sessionId);
+    Target* tab = target(sessionTarget);
+    if (method == QStringLiteral("Target.attachToTarget")) {
+        const QString id = params.value(QStringLiteral("targetId")).toString();
+        if (target(id)) {
+            reply.insert(QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"),
+                                                                QString(QStringLiteral("session-") + id)}});
+        } else {
+            reply.insert(
+                QStringLiteral("error"),
+                QJsonObject{{QStringLiteral("code"), -32602},
+                            {QStringLiteral("message"), QStringLiteral("No target with given id found")}});
+        }
+    } else if (method == QStringLiteral("Runtime.evaluate") && tab) {
+        if (tab->isUnresponsive)
+            return;
+        const QJsonArray value{tab->visibilityState, tab->hasFocus};
+        reply.insert(QStringLiteral("result"),
+                     QJsonObject{{QStringLiteral("result"),
+                                  QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
+                                              {QStringLiteral("value"), value}}}});
+    } else if (method == QStringLiteral("Page.enable") && tab) {
+        reply.insert(QStringLiteral("result"), QJsonObject());
+    } else if (method == QStringLiteral("Page.navigate") && tab) {
+        const QString url = params.value(QStringLiteral("url")).toString();
+        const QString loader = QStringLiteral("loader-") + QString::number(++m_loaders);
+        navigations.insert(tab->id, url);
+        reply.insert(QStringLiteral("result"),
+                     QJsonObject{{QStringLiteral("frameId"), tab->id}, {QStringLiteral("loaderId"), loader}});
+        if (commitsNavigations) {
+            // The answer goes first; the new document commits a moment later.
+            const QJsonObject committed{
+                {QStringLiteral("method"), QStringLiteral("Page.frameNavigated")},
+                {QStringLiteral("sessionId"), sessionId},
+                {QStringLiteral("params"),
+                 QJsonObject{{QStringLiteral("frame"), QJsonObject{{QStringLiteral("id"), tab->id},
+                                                                   {QStringLiteral("loaderId"), loader},
+                                                                   {QStringLiteral("url"), url}}}}}};
+            const QString event = QString::fromUtf8(QJsonDocument(committed).toJson(QJsonDocument::Compact));
+            const QString id = tab->id;
+            QTimer::singleShot(answerDelayMs + 20, socket, [this, socket, event, id, url] {
+                if (Target* committedTab = target(id))
+                    committedTab->url = url;
+                socket->sendTextMessage(event);
+            });
+        }
+    } else {
+        reply.insert(QStringLiteral("error"),
+                     QJsonObject{{QStringLiteral("code"), -32601},
+                                 {QStringLiteral("message"), QStringLiteral("not handled")}});
+    }
+    const QString answer = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    QTimer::singleShot(answerDelayMs, socket, [socket, answer] { socket->sendTextMessage(answer); });
+}

@@ -1,0 +1,48 @@
+#include "FakeProc.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(contents);
+}
+} // namespace
+
+FakeProc::FakeProc() : m_bootSeconds(QDateTime::currentSecsSinceEpoch() - 100000)
+{
+    writeFile(root() + QStringLiteral("/stat"),
+              "cpu  1 2 3 4\nbtime " + QByteArray::number(m_bootSeconds) + "\n");
+}
+
+void FakeProc::write(const Process& process)
+{
+    const QString folder = root() + u'/' + QString::number(process.pid);
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/cmdline"), process.arguments.join('\0') + '\0');
+    writeFile(folder + QStringLiteral("/environ"), process.environment.join('\0') + '\0');
+    writeFile(folder + QStringLiteral("/comm"), process.shortName + '\n');
+    QFile::remove(folder + QStringLiteral("/cwd"));
+    if (!process.workingFolder.isEmpty())
+        QFile::link(process.workingFolder, folder + QStringLiteral("/cwd"));
+
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const qint64 ticks = process.started ? (process.started->toMSecsSinceEpoch() - m_bootSeconds * 1000) *
+                                               ticksPerSecond / 1000
+                                         : -1;
+    // Fields 3 to 22 after a command name with a space and a parenthesis in it.
+    QByteArray stat = QByteArray::number(process.pid) + " (" + process.shortName + " (x)) S " +
+                      QByteArray::number(process.parent) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 20 0 1 0 " +
+                      (process.started ? QByteArray::number(ticks) : QByteArray("x")) + " 1000 200\n";
+    writeFile(folder + QStringLiteral("/stat"), stat);
+}
+
+void FakeProc::remove(qint64 pid)
+{
+    QDir(root() + u'/' + QString::number(pid)).removeRecursively();
+}
