@@ -43,6 +43,22 @@ QFuture<Result<BlockActivity>> ActivityLogStore::record(const QString& hostname,
     });
 }
 
+void ActivityLogStore::recordLater(QObject* context, std::function<QDateTime()> now, const QString& hostname,
+                                   const QString& matchedDomain,
+                                   std::function<void(const QString&)> onFailure)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [this, context, now = std::move(now), hostname, matchedDomain, onFailure = std::move(onFailure)] {
+            record(hostname, matchedDomain, std::nullopt, now())
+                .then(context, [onFailure](const Result<BlockActivity>& recorded) {
+                    if (!recorded)
+                        onFailure(recorded.error());
+                });
+        },
+        Qt::QueuedConnection);
+}
+
 Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) const
 {
     using R = Result<BlockActivity>;

@@ -5,7 +5,10 @@
 
 #include <QFuture>
 #include <QList>
+#include <QObject>
 #include <QThreadPool>
+
+#include <functional>
 
 #include <optional>
 
@@ -30,6 +33,12 @@ public:
     // waited on or continued from on the caller's thread.
     QFuture<Result<BlockActivity>> record(const QString& hostname, const QString& matchedDomain,
                                           const std::optional<QString>& presetName, const QDateTime& at);
+
+    // For a blocked page reported from inside a blocker's tick: queues the record on the
+    // event loop of `context`'s thread, takes the time when that unit runs, and hands a failure
+    // to `onFailure` back on that thread. Nothing happens if `context` is gone by then.
+    void recordLater(QObject* context, std::function<QDateTime()> now, const QString& hostname,
+                     const QString& matchedDomain, std::function<void(const QString&)> onFailure);
 
     // The stored entries, newest first. An absent log is empty.
     Result<QList<BlockActivity>> entries() const;

@@ -107,19 +107,11 @@ void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
         break;
     case AccessibilityBlockerEvent::Kind::Blocked: {
         // Recorded from the event loop, at the moment the unit runs; the URL is not kept.
-        const QString hostname = event.hostname;
-        const QString matchedDomain = event.matchedDomain;
-        QMetaObject::invokeMethod(
-            this,
-            [this, hostname, matchedDomain] {
-                m_activityLogStore->record(hostname, matchedDomain, std::nullopt, m_clock->now())
-                    .then(this, [](const Result<BlockActivity>& recorded) {
-                        if (!recorded)
-                            qCCritical(lcAgent).noquote()
-                                << QStringLiteral("记录拦截事件失败：") + recorded.error();
-                    });
-            },
-            Qt::QueuedConnection);
+        m_activityLogStore->recordLater(
+            this, [clock = m_clock] { return clock->now(); }, event.hostname, event.matchedDomain,
+            [](const QString& error) {
+                qCCritical(lcAgent).noquote() << QStringLiteral("记录拦截事件失败：") + error;
+            });
         break;
     }
     case AccessibilityBlockerEvent::Kind::PermissionMissing:

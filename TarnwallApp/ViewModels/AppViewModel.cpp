@@ -445,19 +445,11 @@ void AppViewModel::handleAccessibilityEvent(const AccessibilityBlockerEvent& eve
         writeStdout(QStringLiteral("已跳转屏蔽页：") + event.url + QStringLiteral("，主机：") +
                     event.hostname + QStringLiteral("，规则：") + event.matchedDomain);
         // Recorded after the blocker's tick has returned; dropped if the model is gone by then.
-        const QString hostname = event.hostname;
-        const QString matchedDomain = event.matchedDomain;
-        QMetaObject::invokeMethod(
-            this,
-            [this, hostname, matchedDomain] {
-                m_activityLogStore->record(hostname, matchedDomain, std::nullopt, m_clock->now())
-                    .then(this, [](const Result<BlockActivity>& recorded) {
-                        if (!recorded)
-                            qCWarning(lcModel).noquote()
-                                << QStringLiteral("记录拦截事件失败：") + recorded.error();
-                    });
-            },
-            Qt::QueuedConnection);
+        m_activityLogStore->recordLater(
+            this, [clock = m_clock] { return clock->now(); }, event.hostname, event.matchedDomain,
+            [](const QString& error) {
+                qCWarning(lcModel).noquote() << QStringLiteral("记录拦截事件失败：") + error;
+            });
         break;
     }
     case AccessibilityBlockerEvent::Kind::PermissionMissing: {
