@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Names of the application's user-defaults values.
+namespace UserDefaultsKeys {
+inline const QString LockPasswordHash = QStringLiteral("lockPasswordHash");
+inline const QString LockPasswordSalt = QStringLiteral("lockPasswordSalt");
+// Hours a requested stop of a running lock waits (a number).
+inline const QString CancelUnlockDelayHours = QStringLiteral("cancelUnlockDelayHours");
+} // namespace UserDefaultsKeys
