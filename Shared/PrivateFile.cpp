@@ -47,7 +47,8 @@ Result<QByteArray> PrivateFile::read(const QString& filePath, bool* missing)
     if (!file.open(QIODevice::ReadOnly)) {
         if (missing && !file.exists())
             *missing = true;
-        return Result<QByteArray>::failure(QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
+        return Result<QByteArray>::failure(
+            QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
     }
     return file.readAll();
 }
@@ -65,6 +66,11 @@ Result<void> PrivateFile::keepCopyAside(const QString& filePath, const QByteArra
         if (existing && existing.value() == bytes)
             return Result<void>::success();
     }
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    return writeAtomically(folder.filePath(prefix + stamp), bytes);
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    // Two different contents kept within the same millisecond must not overwrite each other.
+    QString path = folder.filePath(prefix + stamp);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = folder.filePath(prefix + stamp + u'-' + QString::number(n));
+    return writeAtomically(path, bytes);
 }

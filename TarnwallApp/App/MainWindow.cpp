@@ -14,7 +14,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     m_quitAction = new QAction(QStringLiteral("退出 Tarnwall"), this);
     m_quitAction->setObjectName(QStringLiteral("quitShortcutAction"));
-    m_quitAction->setShortcut(QKeySequence::Quit);
+    // Spelled out: not every desktop's key bindings name a quit key.
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_quitAction, &QAction::triggered, this, &MainWindow::quitRequested);
     addAction(m_quitAction);
