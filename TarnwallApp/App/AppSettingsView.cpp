@@ -149,10 +149,14 @@ void AppSettingsView::fitHeightToContent()
 {
     // Taller than the usual height when the sections need it and the screen has room; the
     // column scrolls otherwise.
-    m_sections->adjustSize();
-    const int wanted = layout()->contentsMargins().top() + layout()->contentsMargins().bottom() +
-                       m_header->sizeHint().height() + layout()->spacing() + m_sections->sizeHint().height() +
-                       4;
+    const QMargins margins = layout()->contentsMargins();
+    const int sectionsWidth = kWidth - margins.left() - margins.right();
+    // The scroll area scrolls as soon as its column is below its minimum height, which wrapped
+    // notes reckon generously.
+    const int sectionsHeight =
+        std::max(m_sections->heightForWidth(sectionsWidth), m_sections->minimumSizeHint().height());
+    const int wanted = margins.top() + margins.bottom() + m_header->sizeHint().height() +
+                       layout()->spacing() + sectionsHeight;
     int height = std::max(kIdealHeight, wanted);
     if (const QScreen* screen = this->screen())
         height = std::min(height, std::max(kMinimumHeight, screen->availableGeometry().height() - 40));
@@ -364,6 +368,7 @@ void AppSettingsView::setPasswordStatus(const QString& message, bool isError)
     m_passwordStatusMessage = message;
     m_isPasswordStatusError = isError;
     refreshPasswordSection();
+    fitHeightToContent();
 }
 
 void AppSettingsView::clearPasswordFields()
@@ -396,7 +401,6 @@ void AppSettingsView::savePassword()
     }
     clearPasswordFields();
     setPasswordStatus(QStringLiteral("密码已保存。"), false);
-    fitHeightToContent();
 }
 
 void AppSettingsView::removePassword()

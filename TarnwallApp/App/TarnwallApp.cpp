@@ -38,6 +38,8 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
       m_mainWindow(std::make_unique<MainWindow>()), m_installAgent(std::move(services.installAgent)),
       m_quit(std::move(services.quit))
 {
+    // Closing the window leaves the application running in the tray.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     if (services.passwordPrompt) {
         m_passwordPrompt = std::move(services.passwordPrompt);
     } else {

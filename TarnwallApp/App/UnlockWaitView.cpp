@@ -45,8 +45,8 @@ UnlockWaitView::UnlockWaitView(std::optional<QDateTime> unlockWaitUntil, QDateTi
 
     // The close button sits in the top padding, so that the column fits the sheet's height.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 14, 32, 20);
-    column->setSpacing(12);
+    column->setContentsMargins(32, 14, 32, 14);
+    column->setSpacing(22);
     column->addLayout(closeRow);
     column->addWidget(title);
     column->addWidget(m_countdown);

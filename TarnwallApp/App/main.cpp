@@ -15,8 +15,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());
-    // Closing the window leaves the application running in the tray.
-    QApplication::setQuitOnLastWindowClosed(false);
     Theme::applyApplicationLook(application);
 
     SingleInstance instance;
