@@ -143,8 +143,9 @@ class PasswordSaveTest : public SettingsSheetTest, public ::testing::WithParamIn
 TEST_P(PasswordSaveTest, ChecksInOrderAndReports)
 {
     const SaveCase& row = GetParam();
-    if (row.passwordSet)
+    if (row.passwordSet) {
         ASSERT_TRUE(passwordStore.setPassword(kStoredPassword));
+    }
     const QString fresh = QString::fromUtf8(row.fresh);
     fill(QString::fromUtf8(row.current), fresh, QString::fromUtf8(row.confirmation));
 
