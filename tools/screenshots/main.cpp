@@ -13,6 +13,7 @@
 #include "TarnwallApp/App/TarnwallApp.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
 #include "TarnwallApp/Features/Schedules/ScheduleListView.h"
+#include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -245,6 +247,26 @@ int main(int argc, char* argv[])
         passwordDialog.requestPassword(QStringLiteral("退出 Tarnwall"),
                                        QStringLiteral("请输入设置密码以退出软件。"));
     });
+
+    // Every bundled symbol, for a look at the icon set.
+    const QStringList symbols = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+    QImage sheet(QSize(4 * 170, int((symbols.size() + 3) / 4) * 90), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.setFont(Theme::font(12));
+        painter.setPen(Theme::darkGrey());
+        for (qsizetype i = 0; i < symbols.size(); ++i) {
+            const QString name = symbols[i].chopped(4);
+            const QPoint origin(int(i % 4) * 170, int(i / 4) * 90);
+            const QImage glyph = name == QStringLiteral("io.tarnwall.Tarnwall")
+                                     ? SymbolIcons::applicationIcon().pixmap(48, 48).toImage()
+                                     : SymbolIcons::image(name, QSize(48, 48), Theme::tarnwallTeal());
+            painter.drawImage(origin + QPoint(61, 10), glyph);
+            painter.drawText(QRect(origin + QPoint(0, 64), QSize(170, 20)), Qt::AlignCenter, name);
+        }
+    }
+    sheet.save(studio.outputFolder + QStringLiteral("/symbols.png"));
 
     studio.app.reset();
     return 0;
