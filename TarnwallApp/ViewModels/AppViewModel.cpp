@@ -83,6 +83,11 @@ bool AppViewModel::isDurationLockActive() const
     return m_snapshot.activeSchedule(m_now, m_calendar()).has_value();
 }
 
+std::optional<ScheduleWindow> AppViewModel::activeSchedule() const
+{
+    return m_snapshot.activeSchedule(m_now, m_calendar());
+}
+
 QString AppViewModel::statusTitle() const
 {
     return isBlockingActive() ? QStringLiteral("屏蔽已开启") : QStringLiteral("屏蔽已关闭");

@@ -61,6 +61,8 @@ public:
     bool isBlockingActive() const;
     // A duration lock in force, or a schedule window in force.
     bool isDurationLockActive() const;
+    // The enabled schedule window in force at `now`, if any.
+    std::optional<ScheduleWindow> activeSchedule() const;
     QString statusTitle() const;
     QString statusSubtitle() const;
     QString menuBarIconName() const;

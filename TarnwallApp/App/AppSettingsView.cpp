@@ -1,0 +1,419 @@
+#include "AppSettingsView.h"
+
+#include "CancelDelaySetting.h"
+#include "PasswordStore.h"
+#include "TarnwallApp/Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kWidth = 620;
+constexpr int kMinimumHeight = 560;
+constexpr int kIdealHeight = 680;
+constexpr int kMaximumDelayMinutes = 120;
+constexpr int kMinimumPasswordLength = 4;
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: ") + Theme::css(color));
+    return label;
+}
+
+QLabel* makeNote(const QString& text, QWidget* parent)
+{
+    QLabel* note = makeLabel(text, Theme::font(13), Theme::secondaryText(), parent);
+    note->setWordWrap(true);
+    return note;
+}
+
+QWidget* makeSection(QWidget* parent, const QString& objectName)
+{
+    auto* section = new QFrame(parent);
+    section->setObjectName(objectName);
+    section->setStyleSheet(QStringLiteral("QFrame#") + objectName +
+                           QStringLiteral(" { background: rgba(0,0,0,9); border-radius: 10px; }"));
+    return section;
+}
+
+QLineEdit* makeSecureField(const QString& objectName, const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setMinimumHeight(32);
+    // The CJK faces draw the mask character full-width; a Latin face keeps it compact.
+    QFont font = field->font();
+    QStringList families{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
+    families += Theme::interfaceFamilies();
+    font.setFamilies(families);
+    field->setFont(font);
+    return field;
+}
+
+// User-perceived characters, so that four Chinese characters or four emoji count as four.
+int perceivedLength(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+int delayMinutes(double hours)
+{
+    return int(std::llround(hours * 60));
+}
+} // namespace
+
+AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
+                                 std::function<void()> onRequestAccessibilityPermission,
+                                 PasswordStore& passwordStore, QWidget* parent)
+    : QDialog(parent), m_cancelUnlockDelayHours(cancelUnlockDelayHours), m_isLockActive(isLockActive),
+      m_onRequestAccessibilityPermission(std::move(onRequestAccessibilityPermission)),
+      m_passwordStore(passwordStore)
+{
+    setObjectName(QStringLiteral("settingsSheet"));
+    setWindowTitle(QStringLiteral("Tarnwall 设置"));
+    setFixedWidth(kWidth);
+    setMinimumHeight(kMinimumHeight);
+    resize(kWidth, kIdealHeight);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::windowBackground());
+    setPalette(background);
+
+    auto* title = new QLabel(QStringLiteral("Tarnwall 设置"), this);
+    title->setFont(Theme::font(26, QFont::DemiBold));
+    auto* done = new QPushButton(QStringLiteral("完成"), this);
+    done->setObjectName(QStringLiteral("settingsDoneButton"));
+    done->setDefault(true);
+    done->setMinimumSize(72, 30);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_header = new QWidget(this);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(done);
+
+    m_sections = new QWidget;
+    m_sections->setObjectName(QStringLiteral("settingsSections"));
+    m_sections->setStyleSheet(QStringLiteral("QWidget#settingsSections { background: transparent; }"));
+    auto* column = new QVBoxLayout(m_sections);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(makeCancelDelaySection());
+    column->addWidget(makePasswordSection());
+    column->addWidget(makePermissionSection());
+    column->addStretch();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(m_sections);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 22);
+    layout->setSpacing(18);
+    layout->addWidget(m_header);
+    layout->addWidget(scroll, 1);
+
+    connect(&m_cancelUnlockDelayHours, &CancelDelaySetting::changed, this,
+            &AppSettingsView::refreshCancelDelay);
+    refreshCancelDelay();
+    refreshPasswordSection();
+    fitHeightToContent();
+}
+
+void AppSettingsView::fitHeightToContent()
+{
+    // Taller than the usual height when the sections need it and the screen has room; the
+    // column scrolls otherwise.
+    const QMargins margins = layout()->contentsMargins();
+    const int sectionsWidth = kWidth - margins.left() - margins.right();
+    // The scroll area scrolls as soon as its column is below its minimum height, which wrapped
+    // notes reckon generously.
+    const int sectionsHeight =
+        std::max(m_sections->heightForWidth(sectionsWidth), m_sections->minimumSizeHint().height());
+    const int wanted = margins.top() + margins.bottom() + m_header->sizeHint().height() +
+                       layout()->spacing() + sectionsHeight;
+    int height = std::max(kIdealHeight, wanted);
+    if (const QScreen* screen = this->screen())
+        height = std::min(height, std::max(kMinimumHeight, screen->availableGeometry().height() - 40));
+    if (height > this->height())
+        resize(kWidth, height);
+}
+
+QString AppSettingsView::delayText(double hours)
+{
+    const int minutes = delayMinutes(hours);
+    if (minutes == 0)
+        return QStringLiteral("立即");
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" 分钟");
+    if (minutes % 60 == 0)
+        return QString::number(minutes / 60) + QStringLiteral(" 小时");
+    return QString::number(minutes / 60) + QStringLiteral(" 小时 ") + QString::number(minutes % 60) +
+           QStringLiteral(" 分钟");
+}
+
+QWidget* AppSettingsView::makeCancelDelaySection()
+{
+    QWidget* section = makeSection(this, QStringLiteral("cancelDelaySection"));
+    QLabel* heading = makeLabel(QStringLiteral("取消锁定等待时间"), Theme::font(18, QFont::DemiBold),
+                                Theme::darkGrey(), section);
+    m_delayValue = makeLabel(QString(), Theme::digitsFont(18, QFont::Medium), Theme::tarnwallTeal(), section);
+    m_delayValue->setObjectName(QStringLiteral("cancelDelayValue"));
+
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(heading, 0, Qt::AlignBaseline);
+    headingRow->addStretch();
+    headingRow->addWidget(m_delayValue, 0, Qt::AlignBaseline);
+
+    m_delaySlider = new QSlider(Qt::Horizontal, section);
+    m_delaySlider->setObjectName(QStringLiteral("cancelDelaySlider"));
+    m_delaySlider->setAccessibleName(QStringLiteral("取消锁定等待时间"));
+    // One step is one minute.
+    m_delaySlider->setRange(0, kMaximumDelayMinutes);
+    m_delaySlider->setSingleStep(1);
+    m_delaySlider->setPageStep(15);
+    const QString teal = Theme::css(Theme::tarnwallTeal());
+    m_delaySlider->setStyleSheet(
+        QStringLiteral(
+            "QSlider::groove:horizontal { height: 4px; background: rgba(0,0,0,36); border-radius: 2px; }"
+            "QSlider::sub-page:horizontal { background: ") +
+        teal +
+        QStringLiteral("; border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal:disabled { background: rgba(89,168,171,110); }"
+                       "QSlider::handle:horizontal { background: white; border: 1px solid rgba(0,0,0,50);"
+                       " width: 18px; height: 18px; margin: -8px 0; border-radius: 9px; }"));
+    connect(m_delaySlider, &QSlider::valueChanged, this,
+            [this](int minutes) { m_cancelUnlockDelayHours.setHours(minutes / 60.0); });
+
+    m_delayNote = makeNote(QString(), section);
+    m_delayNote->setObjectName(QStringLiteral("cancelDelayNote"));
+
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addLayout(headingRow);
+    column->addWidget(m_delaySlider);
+    column->addWidget(m_delayNote);
+    return section;
+}
+
+QWidget* AppSettingsView::makePasswordSection()
+{
+    QWidget* section = makeSection(this, QStringLiteral("passwordSection"));
+    QLabel* heading =
+        makeLabel(QStringLiteral("设置密码"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
+    m_passwordState = new QLabel(section);
+    m_passwordState->setObjectName(QStringLiteral("passwordState"));
+    m_passwordState->setFont(Theme::font(16, QFont::Medium));
+
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(heading);
+    headingRow->addStretch();
+    headingRow->addWidget(m_passwordState);
+
+    m_currentPassword =
+        makeSecureField(QStringLiteral("currentPasswordField"), QStringLiteral("当前密码"), section);
+    m_newPassword = makeSecureField(QStringLiteral("newPasswordField"), QStringLiteral("密码"), section);
+    m_confirmPassword =
+        makeSecureField(QStringLiteral("confirmPasswordField"), QStringLiteral("确认密码"), section);
+
+    m_saveButton = new QPushButton(section);
+    m_saveButton->setObjectName(QStringLiteral("savePasswordButton"));
+    m_saveButton->setAutoDefault(false);
+    m_saveButton->setMinimumHeight(30);
+    m_removeButton = new QPushButton(QStringLiteral("移除密码"), section);
+    m_removeButton->setObjectName(QStringLiteral("removePasswordButton"));
+    m_removeButton->setAutoDefault(false);
+    m_removeButton->setMinimumHeight(30);
+    m_removeButton->setStyleSheet(QStringLiteral("QPushButton:enabled { color: ") +
+                                  Theme::css(Theme::errorRed()) + QStringLiteral("; }"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_removeButton);
+    buttons->addStretch();
+
+    m_statusLabel = new QLabel(section);
+    m_statusLabel->setObjectName(QStringLiteral("passwordStatusMessage"));
+    m_statusLabel->setFont(Theme::font(13));
+    m_statusLabel->setWordWrap(true);
+
+    QLabel* note =
+        makeNote(QStringLiteral("设置后，取消锁定、暂停/关闭屏蔽和退出软件都需要输入密码。"), section);
+
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addLayout(headingRow);
+    column->addWidget(m_currentPassword);
+    column->addWidget(m_newPassword);
+    column->addWidget(m_confirmPassword);
+    column->addLayout(buttons);
+    column->addWidget(m_statusLabel);
+    column->addWidget(note);
+
+    for (QLineEdit* field : {m_currentPassword, m_newPassword, m_confirmPassword})
+        connect(field, &QLineEdit::textChanged, this, &AppSettingsView::refreshPasswordSection);
+    connect(m_saveButton, &QPushButton::clicked, this, &AppSettingsView::savePassword);
+    connect(m_removeButton, &QPushButton::clicked, this, &AppSettingsView::removePassword);
+    return section;
+}
+
+QWidget* AppSettingsView::makePermissionSection()
+{
+    QWidget* section = makeSection(this, QStringLiteral("permissionSection"));
+    QLabel* heading =
+        makeLabel(QStringLiteral("权限"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
+    auto* button = new QPushButton(QStringLiteral("授权/打开辅助功能设置"), section);
+    button->setObjectName(QStringLiteral("permissionButton"));
+    button->setAutoDefault(false);
+    button->setMinimumHeight(30);
+    connect(button, &QPushButton::clicked, this, [this] {
+        if (m_onRequestAccessibilityPermission)
+            m_onRequestAccessibilityPermission();
+    });
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(button);
+    buttonRow->addStretch();
+
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addWidget(heading);
+    column->addLayout(buttonRow);
+    column->addWidget(makeNote(QStringLiteral("后台拦截需要在系统设置中允许 Tarnwall 和 TarnwallAgent；"
+                                              "如果系统弹出自动化权限，也要允许它控制当前浏览器。"),
+                               section));
+    return section;
+}
+
+void AppSettingsView::setLockActive(bool isLockActive)
+{
+    if (isLockActive == m_isLockActive)
+        return;
+    m_isLockActive = isLockActive;
+    refreshCancelDelay();
+}
+
+void AppSettingsView::refreshCancelDelay()
+{
+    const double hours = m_cancelUnlockDelayHours.hours();
+    m_delayValue->setText(delayText(hours));
+    {
+        // Showing the stored value is not an edit.
+        const QSignalBlocker blocker(m_delaySlider);
+        m_delaySlider->setValue(std::clamp(delayMinutes(hours), 0, kMaximumDelayMinutes));
+    }
+    m_delaySlider->setEnabled(!m_isLockActive);
+    if (m_isLockActive) {
+        m_delayNote->setText(QStringLiteral("锁定进行中，当前等待时间暂时不能修改。解锁后才可调整。"));
+        m_delayNote->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::warningOrange()));
+    } else {
+        m_delayNote->setText(
+            QStringLiteral("锁定中点击暂停后，会弹出等待窗并倒计时，到时后才会解除。设为 0 表示立即解除。"));
+        m_delayNote->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::secondaryText()));
+    }
+}
+
+void AppSettingsView::refreshPasswordSection()
+{
+    // The stored password cannot be observed, so it is asked again on every redraw.
+    const bool isSet = m_passwordStore.isPasswordSet();
+    m_passwordState->setText(isSet ? QStringLiteral("已启用") : QStringLiteral("未设置"));
+    m_passwordState->setStyleSheet(QStringLiteral("color: ") +
+                                   Theme::css(isSet ? Theme::tarnwallTeal() : Theme::secondaryText()));
+    m_currentPassword->setVisible(isSet);
+    m_newPassword->setPlaceholderText(isSet ? QStringLiteral("新密码") : QStringLiteral("密码"));
+    m_newPassword->setAccessibleName(m_newPassword->placeholderText());
+    m_saveButton->setText(isSet ? QStringLiteral("更新密码") : QStringLiteral("设置密码"));
+    m_saveButton->setEnabled(!m_newPassword->text().isEmpty() && !m_confirmPassword->text().isEmpty() &&
+                             (!isSet || !m_currentPassword->text().isEmpty()));
+    m_removeButton->setVisible(isSet);
+    m_removeButton->setEnabled(!m_currentPassword->text().isEmpty());
+
+    m_statusLabel->setText(m_passwordStatusMessage);
+    m_statusLabel->setVisible(!m_passwordStatusMessage.isEmpty());
+    m_statusLabel->setStyleSheet(QStringLiteral("color: ") + Theme::css(m_isPasswordStatusError
+                                                                            ? Theme::errorRed()
+                                                                            : Theme::tarnwallTeal()));
+}
+
+void AppSettingsView::setPasswordStatus(const QString& message, bool isError)
+{
+    m_passwordStatusMessage = message;
+    m_isPasswordStatusError = isError;
+    refreshPasswordSection();
+    fitHeightToContent();
+}
+
+void AppSettingsView::clearPasswordFields()
+{
+    for (QLineEdit* field : {m_currentPassword, m_newPassword, m_confirmPassword}) {
+        const QSignalBlocker blocker(field);
+        field->clear();
+    }
+}
+
+void AppSettingsView::savePassword()
+{
+    if (m_passwordStore.isPasswordSet() && !m_passwordStore.verify(m_currentPassword->text())) {
+        setPasswordStatus(QStringLiteral("当前密码不正确。"), true);
+        return;
+    }
+    const QString password = m_newPassword->text();
+    if (perceivedLength(password) < kMinimumPasswordLength) {
+        setPasswordStatus(QStringLiteral("密码至少需要 4 个字符。"), true);
+        return;
+    }
+    if (password != m_confirmPassword->text()) {
+        setPasswordStatus(QStringLiteral("两次输入的密码不一致。"), true);
+        return;
+    }
+    // A password that did not reach the settings file must not be reported as saved.
+    if (!m_passwordStore.setPassword(password)) {
+        setPasswordStatus(QStringLiteral("密码未能保存，请重试。"), true);
+        return;
+    }
+    clearPasswordFields();
+    setPasswordStatus(QStringLiteral("密码已保存。"), false);
+}
+
+void AppSettingsView::removePassword()
+{
+    if (!m_passwordStore.verify(m_currentPassword->text())) {
+        setPasswordStatus(QStringLiteral("当前密码不正确。"), true);
+        return;
+    }
+    m_passwordStore.clearPassword();
+    if (m_passwordStore.isPasswordSet()) {
+        setPasswordStatus(QStringLiteral("密码未能移除，请重试。"), true);
+        return;
+    }
+    clearPasswordFields();
+    setPasswordStatus(QStringLiteral("密码已移除。"), false);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class CancelDelaySetting;
+class PasswordStore;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+// The settings sheet: the cancel delay, the settings password and the way to the desktop's
+// accessibility settings. Its fields and message start afresh each time it opens.
+class AppSettingsView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
+                    std::function<void()> onRequestAccessibilityPermission, PasswordStore& passwordStore,
+                    QWidget* parent = nullptr);
+
+    // Handed in again whenever the main window redraws.
+    void setLockActive(bool isLockActive);
+    bool isLockActive() const { return m_isLockActive; }
+
+    const QString& passwordStatusMessage() const { return m_passwordStatusMessage; }
+    bool isPasswordStatusError() const { return m_isPasswordStatusError; }
+
+    // "立即", "30 分钟", "1 小时", "1 小时 15 分钟".
+    static QString delayText(double hours);
+
+private:
+    QWidget* makeCancelDelaySection();
+    QWidget* makePasswordSection();
+    QWidget* makePermissionSection();
+    void savePassword();
+    void removePassword();
+    void setPasswordStatus(const QString& message, bool isError);
+    void clearPasswordFields();
+    void refreshCancelDelay();
+    void refreshPasswordSection();
+    void fitHeightToContent();
+
+    CancelDelaySetting& m_cancelUnlockDelayHours;
+    bool m_isLockActive = false;
+    std::function<void()> m_onRequestAccessibilityPermission;
+    PasswordStore& m_passwordStore;
+    QString m_passwordStatusMessage;
+    bool m_isPasswordStatusError = false;
+
+    QWidget* m_header = nullptr;
+    QWidget* m_sections = nullptr;
+    QSlider* m_delaySlider = nullptr;
+    QLabel* m_delayValue = nullptr;
+    QLabel* m_delayNote = nullptr;
+    QLabel* m_passwordState = nullptr;
+    QLineEdit* m_currentPassword = nullptr;
+    QLineEdit* m_newPassword = nullptr;
+    QLineEdit* m_confirmPassword = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+};

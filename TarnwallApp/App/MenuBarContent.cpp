@@ -1,0 +1,110 @@
+#include "MenuBarContent.h"
+
+#include "PasswordPrompt.h"
+#include "TarnwallApp/ViewModels/AppViewModel.h"
+#include "TarnwallApp/Widgets/MainThreadTask.h"
+#include "TarnwallApp/Widgets/Theme.h"
+
+namespace {
+constexpr int kMenuWidth = 280;
+constexpr int kPauseMinutes = 15;
+} // namespace
+
+MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent)
+    : QMenu(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt)
+{
+    setObjectName(QStringLiteral("menuBarContent"));
+    setTitle(QStringLiteral("Tarnwall"));
+    setMinimumWidth(kMenuWidth);
+    setToolTipsVisible(true);
+
+    m_statusTitle = addAction(QString());
+    m_statusTitle->setObjectName(QStringLiteral("statusTitleAction"));
+    m_statusTitle->setEnabled(false);
+    m_statusTitle->setFont(Theme::font(15, QFont::DemiBold));
+    m_statusSubtitle = addAction(QString());
+    m_statusSubtitle->setObjectName(QStringLiteral("statusSubtitleAction"));
+    m_statusSubtitle->setEnabled(false);
+    m_statusSubtitle->setFont(Theme::font(13));
+    addSeparator();
+
+    m_toggle = addAction(QString());
+    m_toggle->setObjectName(QStringLiteral("toggleAction"));
+    connect(m_toggle, &QAction::triggered, this, &MenuBarContent::toggleBlocking);
+    m_pause = addAction(QStringLiteral("暂停 15 分钟"));
+    m_pause->setObjectName(QStringLiteral("pauseAction"));
+    connect(m_pause, &QAction::triggered, this, &MenuBarContent::pauseBlocking);
+    m_rulesSeparator = addSeparator();
+
+    for (int i = 0; i < kMaximumRuleLines; ++i) {
+        QAction* rule = addAction(QString());
+        rule->setObjectName(QStringLiteral("ruleAction") + QString::number(i));
+        // Plain lines: nothing happens on a click.
+        rule->setEnabled(false);
+        m_rules.append(rule);
+    }
+
+    addSeparator();
+    m_openWindow = addAction(QStringLiteral("打开 Tarnwall"));
+    m_openWindow->setObjectName(QStringLiteral("openWindowAction"));
+    connect(m_openWindow, &QAction::triggered, this, &MenuBarContent::openWindowRequested);
+    m_quit = addAction(QStringLiteral("退出 Tarnwall"));
+    m_quit->setObjectName(QStringLiteral("quitAction"));
+    connect(m_quit, &QAction::triggered, this, &MenuBarContent::quitRequested);
+
+    connect(&m_viewModel, &AppViewModel::snapshotChanged, this, &MenuBarContent::refresh);
+    connect(&m_viewModel, &AppViewModel::nowChanged, this, &MenuBarContent::refresh);
+    refresh();
+}
+
+QList<QAction*> MenuBarContent::visibleRuleActions() const
+{
+    QList<QAction*> visible;
+    for (QAction* rule : m_rules) {
+        if (rule->isVisible())
+            visible.append(rule);
+    }
+    return visible;
+}
+
+void MenuBarContent::toggleBlocking()
+{
+    // A task of its own, so that the menu has closed before a password prompt opens.
+    postMainThreadTask(this, [this] {
+        if (m_viewModel.snapshot().activation.isEnabled &&
+            !m_passwordPrompt.requestPassword(QStringLiteral("关闭屏蔽"),
+                                              QStringLiteral("请输入设置密码以关闭屏蔽。")))
+            return;
+        m_viewModel.toggleEnabled();
+    });
+}
+
+void MenuBarContent::pauseBlocking()
+{
+    postMainThreadTask(this, [this] {
+        if (!m_passwordPrompt.requestPassword(QStringLiteral("暂停屏蔽"),
+                                              QStringLiteral("请输入设置密码以暂停屏蔽。")))
+            return;
+        m_viewModel.pause(kPauseMinutes);
+    });
+}
+
+void MenuBarContent::refresh()
+{
+    m_statusTitle->setText(m_viewModel.statusTitle());
+    m_statusSubtitle->setText(m_viewModel.statusSubtitle());
+
+    m_toggle->setText(m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
+                                                                  : QStringLiteral("开启屏蔽"));
+    const bool isScheduleActive = m_viewModel.activeSchedule().has_value();
+    m_toggle->setEnabled(!isScheduleActive);
+    m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
+                                          : QString());
+
+    const QList<BlockedSite> rules = m_viewModel.effectiveBlockedSites();
+    for (int i = 0; i < kMaximumRuleLines; ++i) {
+        const bool used = i < rules.size();
+        m_rules[i]->setText(used ? rules[i].domain : QString());
+        m_rules[i]->setVisible(used);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QMenu>
+
+class AppViewModel;
+class PasswordPrompt;
+
+// The tray icon's menu: the blocking state in two lines, switching blocking on or off, a
+// 15-minute pause and the first rules in force; then opening the window and quitting, since the
+// desktop has no other way back to a closed window. It follows the model on every change.
+class MenuBarContent : public QMenu
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximumRuleLines = 5;
+
+    MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent = nullptr);
+
+    QAction* statusTitleAction() const { return m_statusTitle; }
+    QAction* statusSubtitleAction() const { return m_statusSubtitle; }
+    QAction* toggleAction() const { return m_toggle; }
+    QAction* pauseAction() const { return m_pause; }
+    // The rule lines in use, in order.
+    QList<QAction*> visibleRuleActions() const;
+    QAction* openWindowAction() const { return m_openWindow; }
+    QAction* quitAction() const { return m_quit; }
+
+Q_SIGNALS:
+    void openWindowRequested();
+    void quitRequested();
+
+private:
+    void toggleBlocking();
+    void pauseBlocking();
+    void refresh();
+
+    AppViewModel& m_viewModel;
+    PasswordPrompt& m_passwordPrompt;
+    QAction* m_statusTitle = nullptr;
+    QAction* m_statusSubtitle = nullptr;
+    QAction* m_toggle = nullptr;
+    QAction* m_pause = nullptr;
+    QAction* m_rulesSeparator = nullptr;
+    QList<QAction*> m_rules;
+    QAction* m_openWindow = nullptr;
+    QAction* m_quit = nullptr;
+};

@@ -1,0 +1,546 @@
+#include "RootView.h"
+
+#include "AddSitePrompt.h"
+#include "AppSettingsView.h"
+#include "CancelDelaySetting.h"
+#include "DurationSlider.h"
+#include "PasswordPrompt.h"
+#include "TarnwallApp/Features/Schedules/ScheduleListView.h"
+#include "TarnwallApp/ViewModels/AppViewModel.h"
+#include "TarnwallApp/Widgets/MainThreadTask.h"
+#include "TarnwallApp/Widgets/SymbolButton.h"
+#include "TarnwallApp/Widgets/SymbolIcons.h"
+#include "TarnwallApp/Widgets/Theme.h"
+#include "UnlockWaitView.h"
+#include "WebsiteRow.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kMaximumLockHours = 48;
+constexpr double kMaximumCancelDelayHours = 2;
+constexpr qint64 kMaximumLockMs = qint64(kMaximumLockHours) * 3600 * 1000;
+
+QString panelStyle(const QString& objectName)
+{
+    return QStringLiteral("QFrame#") + objectName +
+           QStringLiteral(" { background: white; border: 1px solid rgba(0,0,0,36); border-radius: 14px; }");
+}
+
+QFrame* makeDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(0,0,0,26); border: none;"));
+    return line;
+}
+
+// Setting an equal font still relayouts; the clock redraws every second.
+void setFontIfChanged(QWidget* widget, const QFont& font)
+{
+    if (widget->font() != font)
+        widget->setFont(font);
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: ") + Theme::css(color) +
+                         QStringLiteral("; background: transparent;"));
+    return label;
+}
+} // namespace
+
+RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
+                   UserDefaults& userDefaults, QWidget* parent)
+    : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
+      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+{
+    setObjectName(QStringLiteral("rootView"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::windowBackground());
+    setPalette(background);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 8, 14, 14);
+    column->setSpacing(14);
+    column->addWidget(makeTopBar());
+    column->addWidget(makeContentCard(), 1);
+
+    connect(&m_viewModel, &AppViewModel::snapshotChanged, this, [this] {
+        refreshWebsiteList();
+        refresh();
+    });
+    connect(&m_viewModel, &AppViewModel::nowChanged, this, [this] {
+        closeUnlockWaitIfDue();
+        refresh();
+    });
+    refreshWebsiteList();
+    refresh();
+}
+
+RootView::~RootView() = default;
+
+// Layout
+
+QWidget* RootView::makeTopBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("topBar"));
+    bar->setStyleSheet(panelStyle(bar->objectName()));
+    bar->setFixedHeight(58);
+
+    m_lockButton = new SymbolButton(QStringLiteral("play.fill"), 27, 38, bar);
+    m_lockButton->setObjectName(QStringLiteral("lockButton"));
+    connect(m_lockButton, &SymbolButton::clicked, this, &RootView::lockButtonClicked);
+
+    m_slider = new DurationSlider(0, kMaximumLockHours, 1.0 / 60, 28, 5, bar);
+    m_slider->setObjectName(QStringLiteral("durationSlider"));
+    connect(m_slider, &DurationSlider::valueEdited, this, [this](double hours) {
+        m_durationHours = hours;
+        refresh();
+    });
+
+    m_timeText = new QLabel(bar);
+    m_timeText->setObjectName(QStringLiteral("timeText"));
+    m_timeText->setFixedWidth(132);
+    m_timeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_timeText->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::timeText()) +
+                              QStringLiteral("; background: transparent; border: none;"));
+
+    m_addHourButton = new SymbolButton(QStringLiteral("plus.circle.fill"), 30, 34, bar);
+    m_addHourButton->setObjectName(QStringLiteral("addHourButton"));
+    m_addHourButton->setSymbolColor(Theme::tarnwallTeal(), Theme::withAlpha(Theme::secondaryText(), 0.35));
+    connect(m_addHourButton, &SymbolButton::clicked, this, &RootView::addLockTime);
+
+    m_settingsButton = new SymbolButton(QStringLiteral("gearshape"), 32, 38, bar);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    m_settingsButton->setToolTip(QStringLiteral("Tarnwall 设置"));
+    m_settingsButton->setAccessibleName(QStringLiteral("Tarnwall 设置"));
+    connect(m_settingsButton, &SymbolButton::clicked, this, &RootView::showSettings);
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(20);
+    row->addWidget(m_lockButton);
+    row->addWidget(m_slider, 1);
+    row->addWidget(m_timeText);
+    row->addWidget(m_addHourButton);
+    row->addWidget(m_settingsButton);
+    return bar;
+}
+
+QWidget* RootView::makeContentCard()
+{
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("contentCard"));
+    card->setStyleSheet(panelStyle(card->objectName()));
+
+    m_tabContent = new QStackedWidget(card);
+    m_tabContent->setObjectName(QStringLiteral("tabContent"));
+    m_tabContent->setMinimumHeight(360);
+    m_tabContent->setStyleSheet(
+        QStringLiteral("QStackedWidget#tabContent { background: transparent; border: none; }"));
+    m_tabContent->addWidget(makeWebsiteList());
+    m_scheduleList = new ScheduleListView(m_viewModel, m_tabContent);
+    m_tabContent->addWidget(m_scheduleList);
+    m_tabContent->addWidget(makeApplicationsPlaceholder());
+
+    auto* column = new QVBoxLayout(card);
+    // Inside the border, so that the rounded corners stay visible.
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    column->addWidget(makeTabBar());
+    column->addWidget(makeDivider(card));
+    column->addWidget(m_tabContent, 1);
+    column->addWidget(makeDivider(card));
+    column->addWidget(makeBottomBar());
+    return card;
+}
+
+QWidget* RootView::makeTabBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tabBar"));
+    bar->setFixedHeight(52);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_tabButtons = new QButtonGroup(this);
+    m_tabButtons->setExclusive(true);
+    for (const FocusTab tab : allFocusTabs) {
+        auto* button = new QPushButton(focusTabTitle(tab), bar);
+        button->setObjectName(QStringLiteral("tabButton%1").arg(int(tab)));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setFocusPolicy(Qt::TabFocus);
+        m_tabButtons->addButton(button, int(tab));
+        row->addWidget(button, 1);
+    }
+    connect(m_tabButtons, &QButtonGroup::idClicked, this, [this](int id) { selectTab(FocusTab(id)); });
+    return bar;
+}
+
+QWidget* RootView::makeWebsiteList()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("websiteList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#websiteList { background: transparent; border: none; }"));
+
+    m_websiteListContent = new QWidget;
+    m_websiteListContent->setObjectName(QStringLiteral("websiteListContent"));
+    m_websiteListContent->setStyleSheet(
+        QStringLiteral("QWidget#websiteListContent { background: transparent; }"));
+    auto* column = new QVBoxLayout(m_websiteListContent);
+    column->setContentsMargins(20, 12, 20, 12);
+    column->setSpacing(2);
+    m_websiteListLayout = new QVBoxLayout;
+    m_websiteListLayout->setSpacing(2);
+    column->addLayout(m_websiteListLayout);
+    column->addStretch();
+    scroll->setWidget(m_websiteListContent);
+    return scroll;
+}
+
+QWidget* RootView::makeApplicationsPlaceholder()
+{
+    auto* placeholder = new QWidget(this);
+    placeholder->setObjectName(QStringLiteral("applicationsPlaceholder"));
+    placeholder->setStyleSheet(
+        QStringLiteral("QWidget#applicationsPlaceholder { background: transparent; }"));
+
+    auto* icon = new QLabel(placeholder);
+    const qreal scale = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        SymbolIcons::image(QStringLiteral("app.dashed"), QSize(44, 44) * scale, Theme::secondaryText()));
+    pixmap.setDevicePixelRatio(scale);
+    icon->setPixmap(pixmap);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    QLabel* title = makeLabel(QStringLiteral("应用屏蔽稍后加入"), Theme::font(20, QFont::DemiBold),
+                              Theme::darkGrey(), placeholder);
+    title->setAlignment(Qt::AlignCenter);
+    QLabel* line = makeLabel(QStringLiteral("当前版本先专注网站屏蔽。"), Theme::font(14),
+                             Theme::secondaryText(), placeholder);
+    line->setAlignment(Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(placeholder);
+    column->setSpacing(10);
+    column->addStretch();
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addWidget(line);
+    column->addStretch();
+    return placeholder;
+}
+
+QWidget* RootView::makeBottomBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    bar->setFixedHeight(60);
+
+    m_addSiteButton = new SymbolButton(QStringLiteral("plus"), 23, 34, bar);
+    m_addSiteButton->setObjectName(QStringLiteral("addSiteButton"));
+    m_addSiteButton->setSymbolColor(Theme::darkGrey());
+    m_addSiteButton->setToolTip(QStringLiteral("添加网站"));
+    m_addSiteButton->setAccessibleName(QStringLiteral("添加网站"));
+    connect(m_addSiteButton, &SymbolButton::clicked, this, &RootView::showAddSite);
+
+    m_removeSiteButton = new SymbolButton(QStringLiteral("minus"), 23, 34, bar);
+    m_removeSiteButton->setObjectName(QStringLiteral("removeSiteButton"));
+    m_removeSiteButton->setSymbolColor(Theme::darkGrey(), Theme::withAlpha(Theme::secondaryText(), 0.4));
+    connect(m_removeSiteButton, &SymbolButton::clicked, this, &RootView::deleteSelectedSite);
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 0, 24, 0);
+    row->setSpacing(8);
+    row->addWidget(m_addSiteButton);
+    row->addWidget(m_removeSiteButton);
+    row->addStretch();
+    return bar;
+}
+
+// State
+
+double RootView::cancelUnlockDelayHours() const
+{
+    return m_cancelUnlockDelayHours->hours();
+}
+
+bool RootView::isScheduleActive() const
+{
+    return m_viewModel.activeSchedule().has_value();
+}
+
+double RootView::visibleDurationHours() const
+{
+    const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
+    if (m_viewModel.isBlockingActive() && lockedUntil) {
+        const double hours = m_viewModel.now().msecsTo(*lockedUntil) / 3'600'000.0;
+        return std::clamp(hours, 0.0, kMaximumLockHours);
+    }
+    return m_durationHours;
+}
+
+QString RootView::timeText() const
+{
+    if (m_viewModel.isBlockingActive()) {
+        qint64 seconds = 0;
+        const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
+        if (lockedUntil) {
+            // From whole milliseconds, so that a lock of exactly n seconds never reads n + 1.
+            const qint64 ms = std::clamp(m_viewModel.now().msecsTo(*lockedUntil), qint64(0), kMaximumLockMs);
+            seconds = (ms + 999) / 1000;
+        } else {
+            seconds = qint64(std::ceil(m_durationHours * 3600));
+        }
+        return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+    }
+    const long long minutes = std::llround(visibleDurationHours() * 60);
+    return QString::asprintf("%02lld:%02lld", minutes / 60, minutes % 60);
+}
+
+AppSettingsView* RootView::settingsSheet() const
+{
+    return m_settingsSheet && m_settingsSheet->isVisible() ? m_settingsSheet.data() : nullptr;
+}
+
+UnlockWaitView* RootView::unlockWaitSheet() const
+{
+    return m_unlockWaitSheet && m_unlockWaitSheet->isVisible() ? m_unlockWaitSheet.data() : nullptr;
+}
+
+AddSitePrompt* RootView::addSitePrompt() const
+{
+    return m_addSitePrompt && m_addSitePrompt->isVisible() ? m_addSitePrompt.data() : nullptr;
+}
+
+// Actions
+
+void RootView::lockButtonClicked()
+{
+    postMainThreadTask(this, [this] {
+        // Decided when the task runs, from the state at that moment.
+        if (m_viewModel.isBlockingActive()) {
+            if (!m_passwordPrompt.requestPassword(QStringLiteral("取消锁定"),
+                                                  QStringLiteral("请输入设置密码以取消当前锁定。")))
+                return;
+            presentUnlockWaitIfNeeded();
+            m_viewModel.requestStopDurationLock(m_cancelUnlockDelayHours->hours());
+        } else {
+            m_viewModel.startDurationLock(m_durationHours);
+        }
+    });
+}
+
+void RootView::addLockTime()
+{
+    postMainThreadTask(this, [this] {
+        const double visible = visibleDurationHours();
+        if (isScheduleActive() || visible >= kMaximumLockHours)
+            return;
+        const double hours = std::min(visible + 1, kMaximumLockHours);
+        if (m_viewModel.isBlockingActive())
+            m_viewModel.updateDurationLock(hours);
+        else
+            m_viewModel.startDurationLock(hours);
+    });
+}
+
+void RootView::presentUnlockWaitIfNeeded()
+{
+    const double delay = std::clamp(m_cancelUnlockDelayHours->hours(), 0.0, kMaximumCancelDelayHours);
+    const qint64 seconds = std::llround(delay * 3600);
+    if (seconds == 0) {
+        if (m_unlockWaitSheet)
+            m_unlockWaitSheet->close();
+        m_unlockWaitUntil.reset();
+        return;
+    }
+    QDateTime end = m_viewModel.now().addSecs(seconds);
+    const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
+    if (lockedUntil && *lockedUntil < end)
+        end = *lockedUntil;
+    m_unlockWaitUntil = end;
+
+    if (!m_unlockWaitSheet) {
+        m_unlockWaitSheet = new UnlockWaitView(m_unlockWaitUntil, m_viewModel.now(), this);
+        m_unlockWaitSheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_unlockWaitSheet->setWindowModality(Qt::WindowModal);
+    } else {
+        m_unlockWaitSheet->setUnlockWaitUntil(m_unlockWaitUntil);
+    }
+    m_unlockWaitSheet->open();
+}
+
+void RootView::closeUnlockWaitIfDue()
+{
+    if (m_unlockWaitUntil && m_viewModel.now() >= *m_unlockWaitUntil) {
+        if (m_unlockWaitSheet)
+            m_unlockWaitSheet->close();
+        m_unlockWaitUntil.reset();
+    }
+}
+
+void RootView::showSettings()
+{
+    if (m_settingsSheet) {
+        m_settingsSheet->raise();
+        return;
+    }
+    m_settingsSheet = new AppSettingsView(
+        *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
+        [this] { m_viewModel.requestAccessibilityPermission(); }, m_passwordStore, this);
+    m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_settingsSheet->setWindowModality(Qt::WindowModal);
+    m_settingsSheet->open();
+}
+
+void RootView::showAddSite()
+{
+    if (m_addSitePrompt) {
+        m_addSitePrompt->raise();
+        return;
+    }
+    m_addSitePrompt = new AddSitePrompt(this);
+    m_addSitePrompt->setAttribute(Qt::WA_DeleteOnClose);
+    m_addSitePrompt->setWindowModality(Qt::WindowModal);
+    connect(m_addSitePrompt, &QDialog::accepted, this,
+            [this, prompt = m_addSitePrompt.data()] { addDraftSite(prompt->draftDomain()); });
+    m_addSitePrompt->open();
+}
+
+void RootView::addDraftSite(const QString& draftDomain)
+{
+    // As typed: cleaning the text up is the model's job.
+    postMainThreadTask(this, [this, draftDomain] { m_viewModel.addSite(draftDomain, true); });
+}
+
+void RootView::deleteSelectedSite()
+{
+    if (!m_selectedSiteID || m_viewModel.isDurationLockActive())
+        return;
+    const QUuid id = *m_selectedSiteID;
+    m_selectedSiteID.reset();
+    refresh();
+    postMainThreadTask(this, [this, id] { m_viewModel.deleteSites({id}); });
+}
+
+void RootView::selectSite(const QUuid& id)
+{
+    m_selectedSiteID = id;
+    for (WebsiteRow* row : std::as_const(m_websiteRows))
+        row->setSelected(row->site().id == id);
+    refresh();
+}
+
+void RootView::selectTab(FocusTab tab)
+{
+    m_selectedTab = tab;
+    refresh();
+}
+
+// Drawing
+
+void RootView::refreshWebsiteList()
+{
+    const QList<BlockedSite> sites = m_viewModel.sites();
+    bool same = sites.size() == m_websiteRows.size();
+    for (qsizetype i = 0; same && i < sites.size(); ++i)
+        same = sites[i] == m_websiteRows[i]->site();
+    if (same)
+        return;
+
+    for (WebsiteRow* row : std::as_const(m_websiteRows))
+        delete row;
+    m_websiteRows.clear();
+    for (const BlockedSite& site : sites) {
+        auto* row = new WebsiteRow(site, m_selectedSiteID == site.id, m_websiteListContent);
+        const QUuid id = site.id;
+        connect(row, &WebsiteRow::clicked, this, [this, id] { selectSite(id); });
+        m_websiteListLayout->addWidget(row);
+        m_websiteRows.append(row);
+    }
+}
+
+void RootView::refresh()
+{
+    const bool isBlockingActive = m_viewModel.isBlockingActive();
+    const bool isScheduleActive = this->isScheduleActive();
+    const double visible = visibleDurationHours();
+
+    m_lockButton->setSymbol(isBlockingActive ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
+                            Theme::tarnwallTeal(), Theme::withAlpha(Theme::secondaryText(), 0.35));
+    m_lockButton->setEnabled(!isScheduleActive);
+    const QString lockHelp = isScheduleActive ? QStringLiteral("计划锁定中，请到计划页关闭或调整计划")
+                                              : QStringLiteral("开始或取消锁定");
+    m_lockButton->setToolTip(lockHelp);
+    m_lockButton->setAccessibleName(lockHelp);
+
+    m_slider->setValue(visible);
+    m_slider->setEnabled(!isBlockingActive);
+
+    setFontIfChanged(m_timeText, Theme::digitsFont(isBlockingActive ? 28 : 31));
+    m_timeText->setText(timeText());
+
+    m_addHourButton->setEnabled(!isScheduleActive && visible < kMaximumLockHours);
+    const QString addHourHelp =
+        isBlockingActive ? QStringLiteral("增加 1 小时锁定时间") : QStringLiteral("增加 1 小时");
+    m_addHourButton->setToolTip(addHourHelp);
+    m_addHourButton->setAccessibleName(addHourHelp);
+
+    const int tabIndex = int(m_selectedTab);
+    m_tabContent->setCurrentIndex(tabIndex);
+    for (QAbstractButton* button : m_tabButtons->buttons()) {
+        const int id = m_tabButtons->id(button);
+        const bool selected = id == tabIndex;
+        button->setChecked(selected);
+        QString corners;
+        if (id == 0)
+            corners = QStringLiteral("border-top-left-radius: 13px;");
+        if (id == int(allFocusTabs.size()) - 1)
+            corners = QStringLiteral("border-top-right-radius: 13px;");
+        const QString style =
+            QStringLiteral("QPushButton { border: none; border-radius: 0px; padding: 0px; ") + corners +
+            QStringLiteral(" background: ") +
+            (selected ? QStringLiteral("white") : QStringLiteral("rgba(0,0,0,6)")) +
+            QStringLiteral("; color: ") + Theme::css(selected ? Theme::tabTitle() : Theme::secondaryText()) +
+            QStringLiteral("; }");
+        if (button->styleSheet() != style)
+            button->setStyleSheet(style);
+        setFontIfChanged(button, Theme::font(23, selected ? QFont::DemiBold : QFont::Normal));
+    }
+
+    const bool isDurationLockActive = m_viewModel.isDurationLockActive();
+    m_removeSiteButton->setEnabled(m_selectedSiteID.has_value() && !isDurationLockActive);
+    const QString removeHelp =
+        isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽网站") : QStringLiteral("删除所选网站");
+    m_removeSiteButton->setToolTip(removeHelp);
+    m_removeSiteButton->setAccessibleName(removeHelp);
+
+    if (m_settingsSheet)
+        m_settingsSheet->setLockActive(isBlockingActive);
+    if (m_unlockWaitSheet)
+        m_unlockWaitSheet->setNow(m_viewModel.now());
+}

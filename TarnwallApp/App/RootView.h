@@ -1,0 +1,110 @@
+#pragma once
+
+#include "FocusTab.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AddSitePrompt;
+class AppSettingsView;
+class AppViewModel;
+class CancelDelaySetting;
+class DurationSlider;
+class PasswordPrompt;
+class PasswordStore;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class ScheduleListView;
+class SymbolButton;
+class UnlockWaitView;
+class UserDefaults;
+class WebsiteRow;
+
+// The main window's content: the lock bar (lock button, duration slider, time, add-hour and
+// settings buttons) above a card with the three tabs and the add and remove buttons. It observes
+// the model and calls its operations; guarded actions ask for the settings password first.
+class RootView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
+             UserDefaults& userDefaults, QWidget* parent = nullptr);
+    ~RootView() override;
+
+    FocusTab selectedTab() const { return m_selectedTab; }
+    void selectTab(FocusTab tab);
+    const std::optional<QUuid>& selectedSiteID() const { return m_selectedSiteID; }
+    double durationHours() const { return m_durationHours; }
+    double cancelUnlockDelayHours() const;
+    const std::optional<QDateTime>& unlockWaitUntil() const { return m_unlockWaitUntil; }
+
+    // The number the slider and the time text show: the running lock's remaining hours while
+    // blocking is active, else the chosen length.
+    double visibleDurationHours() const;
+    QString timeText() const;
+
+    // The sheets and the prompt while they are open, else null.
+    AppSettingsView* settingsSheet() const;
+    UnlockWaitView* unlockWaitSheet() const;
+    AddSitePrompt* addSitePrompt() const;
+
+    void showSettings();
+    void showAddSite();
+
+private:
+    QWidget* makeTopBar();
+    QWidget* makeContentCard();
+    QWidget* makeTabBar();
+    QWidget* makeWebsiteList();
+    QWidget* makeApplicationsPlaceholder();
+    QWidget* makeBottomBar();
+
+    void lockButtonClicked();
+    void addLockTime();
+    void presentUnlockWaitIfNeeded();
+    void addDraftSite(const QString& draftDomain);
+    void deleteSelectedSite();
+    void selectSite(const QUuid& id);
+
+    void refresh();
+    void refreshWebsiteList();
+    void closeUnlockWaitIfDue();
+    bool isScheduleActive() const;
+
+    AppViewModel& m_viewModel;
+    PasswordPrompt& m_passwordPrompt;
+    PasswordStore& m_passwordStore;
+    CancelDelaySetting* m_cancelUnlockDelayHours = nullptr;
+
+    FocusTab m_selectedTab = FocusTab::websites;
+    std::optional<QUuid> m_selectedSiteID;
+    double m_durationHours = 0;
+    std::optional<QDateTime> m_unlockWaitUntil;
+
+    QPointer<AppSettingsView> m_settingsSheet;
+    QPointer<UnlockWaitView> m_unlockWaitSheet;
+    QPointer<AddSitePrompt> m_addSitePrompt;
+
+    SymbolButton* m_lockButton = nullptr;
+    DurationSlider* m_slider = nullptr;
+    QLabel* m_timeText = nullptr;
+    SymbolButton* m_addHourButton = nullptr;
+    SymbolButton* m_settingsButton = nullptr;
+    QButtonGroup* m_tabButtons = nullptr;
+    QStackedWidget* m_tabContent = nullptr;
+    QWidget* m_websiteListContent = nullptr;
+    QVBoxLayout* m_websiteListLayout = nullptr;
+    QList<WebsiteRow*> m_websiteRows;
+    ScheduleListView* m_scheduleList = nullptr;
+    SymbolButton* m_addSiteButton = nullptr;
+    SymbolButton* m_removeSiteButton = nullptr;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PasswordPrompt.h"
+#include "Platform/UserDefaults.h"
+#include "TarnwallApp/ViewModels/AppViewModel.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class MainWindow;
+class MenuBarContent;
+class PasswordStore;
+class QSessionManager;
+class QSystemTrayIcon;
+class RootView;
+
+// The application as a whole: one model for the whole run, the main window with its content, the
+// tray icon with its menu, and the quit guard. Every showing of the window hands the model to the
+// guard, has the agent installed or refreshed, and then loads the configuration.
+class TarnwallApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        AppViewModel::Dependencies model;
+        std::unique_ptr<UserDefaults> userDefaults;
+        // Answers the guarded actions; when absent, the real password dialog on the main window.
+        std::unique_ptr<PasswordPrompt> passwordPrompt;
+        // Installs or refreshes the background agent without waiting for it.
+        std::function<void()> installAgent;
+        // Ends the application after a granted quit.
+        std::function<void()> quit;
+        bool showsTrayIcon = true;
+
+        // The real model, settings file, agent installer and tray.
+        static Services system();
+    };
+
+    explicit TarnwallApp(Services services, QObject* parent = nullptr);
+    ~TarnwallApp() override;
+
+    // Shows the main window; start-up continues from its showing.
+    void start();
+    void showMainWindow();
+    // A request to quit from the shortcut or the tray: granted only through the quit guard.
+    void requestQuit();
+
+    AppViewModel& viewModel() { return *m_viewModel; }
+    AppDelegate& delegate() { return *m_delegate; }
+    MainWindow& mainWindow() { return *m_mainWindow; }
+    RootView& rootView() { return *m_rootView; }
+    MenuBarContent& menuBarContent() { return *m_menuBarContent; }
+    PasswordStore& passwordStore() { return *m_passwordStore; }
+    // Null when the tray is not shown.
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    // The symbol the tray icon shows now.
+    const QString& trayIconName() const { return m_trayIconName; }
+
+private:
+    void onAppear();
+    void refreshTrayIcon();
+    void commitData(QSessionManager& manager);
+
+    std::unique_ptr<UserDefaults> m_userDefaults;
+    std::unique_ptr<PasswordStore> m_passwordStore;
+    std::unique_ptr<AppViewModel> m_viewModel;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<PasswordPrompt> m_passwordPrompt;
+    std::unique_ptr<AppDelegate> m_delegate;
+    RootView* m_rootView = nullptr;
+    std::unique_ptr<MenuBarContent> m_menuBarContent;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QString m_trayIconName;
+    std::function<void()> m_installAgent;
+    std::function<void()> m_quit;
+};

@@ -1,0 +1,248 @@
+#include "GuiFixture.h"
+#include "TarnwallApp/App/AppSettingsView.h"
+#include "TarnwallApp/App/CancelDelaySetting.h"
+#include "TarnwallApp/App/UnlockWaitView.h"
+#include "TarnwallApp/App/UserDefaultsKeys.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <memory>
+
+namespace {
+const QString kStoredPassword = QStringLiteral("old secret");
+} // namespace
+
+class SettingsSheetTest : public GuiTest
+{
+protected:
+    AppSettingsView& sheet(bool isLockActive = false)
+    {
+        if (!m_sheet) {
+            m_sheet = std::make_unique<AppSettingsView>(
+                delay, isLockActive, [this] { ++permissionRequests; }, passwordStore);
+            m_sheet->show();
+        }
+        return *m_sheet;
+    }
+
+    QLineEdit* field(const char* name) { return find<QLineEdit>(&sheet(), name); }
+    QPushButton* button(const char* name) { return find<QPushButton>(&sheet(), name); }
+    QString text(const char* name) { return find<QLabel>(&sheet(), name)->text(); }
+
+    void fill(const QString& current, const QString& fresh, const QString& confirmation)
+    {
+        if (passwordStore.isPasswordSet())
+            field("currentPasswordField")->setText(current);
+        field("newPasswordField")->setText(fresh);
+        field("confirmPasswordField")->setText(confirmation);
+    }
+
+    CancelDelaySetting delay{defaults};
+    int permissionRequests = 0;
+
+private:
+    std::unique_ptr<AppSettingsView> m_sheet;
+};
+
+TEST(SettingsDelayText, MinutesHoursAndBoth)
+{
+    const struct
+    {
+        double hours;
+        const char* text;
+    } rows[] = {
+        {0, "立即"},   {0.004, "立即"},          {1.0 / 60, "1 分钟"},  {0.5, "30 分钟"}, {1, "1 小时"},
+        {2, "2 小时"}, {1.25, "1 小时 15 分钟"}, {59.5 / 60, "1 小时"}, {5, "5 小时"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AppSettingsView::delayText(row.hours), QString::fromUtf8(row.text)) << row.hours;
+}
+
+TEST_F(SettingsSheetTest, DelaySliderWritesTheUserDefaultsAtOnce)
+{
+    QSlider* slider = find<QSlider>(&sheet(), "cancelDelaySlider");
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(text("cancelDelayValue"), QStringLiteral("立即"));
+
+    slider->setValue(75);
+
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::CancelUnlockDelayHours), 1.25);
+    EXPECT_DOUBLE_EQ(delay.hours(), 1.25);
+    EXPECT_EQ(text("cancelDelayValue"), QStringLiteral("1 小时 15 分钟"));
+    EXPECT_EQ(slider->maximum(), 120);
+}
+
+TEST_F(SettingsSheetTest, StoredDelayIsShownAndOutOfRangeValuesAreKept)
+{
+    defaults.setNumber(UserDefaultsKeys::CancelUnlockDelayHours, 5);
+    CancelDelaySetting stored(defaults);
+    AppSettingsView view(stored, false, {}, passwordStore);
+    EXPECT_EQ(find<QSlider>(&view, "cancelDelaySlider")->value(), 120);
+    EXPECT_EQ(find<QLabel>(&view, "cancelDelayValue")->text(), QStringLiteral("5 小时"));
+    // Showing the value is no edit: the stored number stays as it was.
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::CancelUnlockDelayHours), 5.0);
+}
+
+TEST_F(SettingsSheetTest, LockBlocksOnlyTheDelay)
+{
+    sheet(true);
+    EXPECT_FALSE(find<QSlider>(&sheet(), "cancelDelaySlider")->isEnabled());
+    EXPECT_EQ(text("cancelDelayNote"),
+              QStringLiteral("锁定进行中，当前等待时间暂时不能修改。解锁后才可调整。"));
+    EXPECT_TRUE(field("newPasswordField")->isEnabled());
+    EXPECT_TRUE(button("permissionButton")->isEnabled());
+    click(button("permissionButton"));
+    EXPECT_EQ(permissionRequests, 1);
+
+    sheet().setLockActive(false);
+    EXPECT_TRUE(find<QSlider>(&sheet(), "cancelDelaySlider")->isEnabled());
+    EXPECT_EQ(
+        text("cancelDelayNote"),
+        QStringLiteral("锁定中点击暂停后，会弹出等待窗并倒计时，到时后才会解除。设为 0 表示立即解除。"));
+}
+
+TEST_F(SettingsSheetTest, WithoutAPasswordTheSectionOffersToSetOne)
+{
+    EXPECT_EQ(text("passwordState"), QStringLiteral("未设置"));
+    EXPECT_FALSE(field("currentPasswordField")->isVisible());
+    EXPECT_EQ(field("newPasswordField")->placeholderText(), QStringLiteral("密码"));
+    EXPECT_EQ(field("confirmPasswordField")->placeholderText(), QStringLiteral("确认密码"));
+    EXPECT_EQ(button("savePasswordButton")->text(), QStringLiteral("设置密码"));
+    EXPECT_FALSE(button("removePasswordButton")->isVisible());
+    EXPECT_FALSE(find<QLabel>(&sheet(), "passwordStatusMessage")->isVisible());
+
+    EXPECT_FALSE(button("savePasswordButton")->isEnabled());
+    field("newPasswordField")->setText(QStringLiteral("abcd"));
+    EXPECT_FALSE(button("savePasswordButton")->isEnabled());
+    field("confirmPasswordField")->setText(QStringLiteral("abcd"));
+    EXPECT_TRUE(button("savePasswordButton")->isEnabled());
+}
+
+struct SaveCase
+{
+    const char* name;
+    bool passwordSet;
+    const char* current;
+    const char* fresh;
+    const char* confirmation;
+    const char* message;
+    bool isError;
+};
+
+void PrintTo(const SaveCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PasswordSaveTest : public SettingsSheetTest, public ::testing::WithParamInterface<SaveCase>
+{};
+
+TEST_P(PasswordSaveTest, ChecksInOrderAndReports)
+{
+    const SaveCase& row = GetParam();
+    if (row.passwordSet) {
+        ASSERT_TRUE(passwordStore.setPassword(kStoredPassword));
+    }
+    const QString fresh = QString::fromUtf8(row.fresh);
+    fill(QString::fromUtf8(row.current), fresh, QString::fromUtf8(row.confirmation));
+
+    click(button("savePasswordButton"));
+
+    EXPECT_EQ(sheet().passwordStatusMessage(), QString::fromUtf8(row.message));
+    EXPECT_EQ(sheet().isPasswordStatusError(), row.isError);
+    auto* status = find<QLabel>(&sheet(), "passwordStatusMessage");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QString::fromUtf8(row.message));
+    if (row.isError) {
+        // Nothing stored changed, and the fields stay as typed.
+        EXPECT_EQ(passwordStore.isPasswordSet(), row.passwordSet);
+        if (row.passwordSet) {
+            EXPECT_TRUE(passwordStore.verify(kStoredPassword));
+        }
+        EXPECT_EQ(field("newPasswordField")->text(), fresh);
+    } else {
+        EXPECT_TRUE(passwordStore.verify(fresh));
+        EXPECT_FALSE(passwordStore.verify(kStoredPassword));
+        EXPECT_EQ(text("passwordState"), QStringLiteral("已启用"));
+        EXPECT_TRUE(field("currentPasswordField")->isVisible());
+        EXPECT_EQ(field("newPasswordField")->placeholderText(), QStringLiteral("新密码"));
+        EXPECT_EQ(button("savePasswordButton")->text(), QStringLiteral("更新密码"));
+        for (const char* name : {"currentPasswordField", "newPasswordField", "confirmPasswordField"}) {
+            EXPECT_TRUE(field(name)->text().isEmpty()) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordSaveTest,
+    ::testing::Values(
+        SaveCase{"ThreeCharactersAreTooFew", false, "", "abc", "abc", "密码至少需要 4 个字符。", true},
+        SaveCase{"FourChineseCharactersAreEnough", false, "", "四个汉字", "四个汉字", "密码已保存。", false},
+        SaveCase{"FourEmojiAreFourCharacters", false, "", "👍🏽👍🏽👍🏽👍🏽",
+                 "👍🏽👍🏽👍🏽👍🏽", "密码已保存。", false},
+        SaveCase{"ThreeEmojiWithModifiersAreThree", false, "", "👍🏽👍🏽👍🏽",
+                 "👍🏽👍🏽👍🏽", "密码至少需要 4 个字符。", true},
+        SaveCase{"ConfirmationMustMatch", false, "", "abcd", "abce", "两次输入的密码不一致。", true},
+        SaveCase{"WrongCurrentComesBeforeLength", true, "nope", "abc", "xyz", "当前密码不正确。", true},
+        SaveCase{"ChangeWithTheRightCurrent", true, "old secret", "new secret", "new secret", "密码已保存。",
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsSheetTest, SaveThatDoesNotReachTheSettingsFileIsReportedAsAnError)
+{
+    fill(QString(), QStringLiteral("abcd"), QStringLiteral("abcd"));
+    defaults.failWrites();
+
+    click(button("savePasswordButton"));
+
+    EXPECT_EQ(sheet().passwordStatusMessage(), QStringLiteral("密码未能保存，请重试。"));
+    EXPECT_TRUE(sheet().isPasswordStatusError());
+    EXPECT_EQ(field("newPasswordField")->text(), QStringLiteral("abcd"));
+}
+
+TEST_F(SettingsSheetTest, RemoveNeedsTheCurrentPassword)
+{
+    ASSERT_TRUE(passwordStore.setPassword(kStoredPassword));
+    EXPECT_TRUE(button("removePasswordButton")->isVisible());
+    EXPECT_FALSE(button("removePasswordButton")->isEnabled());
+    EXPECT_FALSE(button("savePasswordButton")->isEnabled());
+
+    field("currentPasswordField")->setText(QStringLiteral("wrong"));
+    click(button("removePasswordButton"));
+    EXPECT_EQ(sheet().passwordStatusMessage(), QStringLiteral("当前密码不正确。"));
+    EXPECT_TRUE(sheet().isPasswordStatusError());
+    EXPECT_TRUE(passwordStore.isPasswordSet());
+    EXPECT_EQ(field("currentPasswordField")->text(), QStringLiteral("wrong"));
+
+    field("currentPasswordField")->setText(kStoredPassword);
+    click(button("removePasswordButton"));
+    EXPECT_EQ(sheet().passwordStatusMessage(), QStringLiteral("密码已移除。"));
+    EXPECT_FALSE(sheet().isPasswordStatusError());
+    EXPECT_FALSE(passwordStore.isPasswordSet());
+    EXPECT_EQ(text("passwordState"), QStringLiteral("未设置"));
+    EXPECT_FALSE(field("currentPasswordField")->isVisible());
+    EXPECT_FALSE(button("removePasswordButton")->isVisible());
+    EXPECT_TRUE(field("currentPasswordField")->text().isEmpty());
+}
+
+TEST(UnlockWaitCountdown, RoundsUpAndStopsAtZero)
+{
+    const QDateTime now = utc("2026-03-02T02:00:00Z");
+    const struct
+    {
+        const char* name;
+        std::optional<QDateTime> until;
+        const char* text;
+    } rows[] = {
+        {"absent end", std::nullopt, "00:00:00"},
+        {"passed end", now.addSecs(-5), "00:00:00"},
+        {"a fraction of a second", now.addMSecs(1), "00:00:01"},
+        {"two hours", now.addSecs(7200), "02:00:00"},
+        {"ninety minutes less a bit", now.addMSecs(90 * 60 * 1000 - 300), "01:30:00"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(UnlockWaitView::countdownText(row.until, now), QString::fromLatin1(row.text)) << row.name;
+}

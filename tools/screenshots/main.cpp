@@ -1,0 +1,273 @@
+// Renders the application's views in their main states to PNG files, with a fixed clock and
+// configuration so that the pictures do not change from run to run.
+#include "Platform/linux/IniUserDefaults.h"
+#include "Platform/linux/LinuxPlatform.h"
+#include "TarnwallApp/App/AddSitePrompt.h"
+#include "TarnwallApp/App/AppDelegate.h"
+#include "TarnwallApp/App/AppSettingsView.h"
+#include "TarnwallApp/App/MainWindow.h"
+#include "TarnwallApp/App/MenuBarContent.h"
+#include "TarnwallApp/App/PasswordDialog.h"
+#include "TarnwallApp/App/PasswordStore.h"
+#include "TarnwallApp/App/RootView.h"
+#include "TarnwallApp/App/TarnwallApp.h"
+#include "TarnwallApp/App/UnlockWaitView.h"
+#include "TarnwallApp/Features/Schedules/ScheduleListView.h"
+#include "TarnwallApp/Widgets/SymbolIcons.h"
+#include "TarnwallApp/Widgets/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// 10:00 on a Monday in UTC+8.
+const QDateTime kStart = QDateTime::fromString(QStringLiteral("2026-03-02T02:00:00Z"), Qt::ISODate);
+
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return instant; }
+    QDateTime instant = kStart;
+};
+
+class GrantingPrompt : public PasswordPrompt
+{
+public:
+    bool requestPassword(const QString&, const QString&) override { return true; }
+};
+
+struct Studio
+{
+    QTemporaryDir folder;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::unique_ptr<TarnwallApp> app;
+    QString outputFolder;
+
+    void save(QWidget* widget, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QString path = outputFolder + u'/' + name + QStringLiteral(".png");
+        if (!widget->grab().save(path))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        else
+            std::printf("%s\n", qPrintable(path));
+    }
+
+    void tick(qint64 seconds)
+    {
+        clock->instant = clock->instant.addSecs(seconds);
+        app->viewModel().clockTick();
+    }
+};
+
+BlockConfigurationSnapshot startingConfiguration()
+{
+    BlockConfigurationSnapshot snapshot;
+    const QStringList domains{QStringLiteral("www.youtube.com"), QStringLiteral("bilibili.com"),
+                              QStringLiteral("weibo.com"),       QStringLiteral("x.com"),
+                              QStringLiteral("reddit.com"),      QStringLiteral("www.zhihu.com"),
+                              QStringLiteral("douyin.com")};
+    for (const QString& domain : domains)
+        snapshot.sites.append(BlockedSite{QUuid::createUuid(), domain, true, kStart});
+    snapshot.activation.updatedAt = kStart;
+    return snapshot;
+}
+
+std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSnapshot& configuration)
+{
+    const QString configurationPath = studio.folder.filePath(QStringLiteral("configuration.json"));
+    ConfigurationStore(configurationPath).saveSnapshot(configuration);
+
+    TarnwallApp::Services services;
+    services.model.store = std::make_unique<ConfigurationStore>(configurationPath);
+    services.model.activityLogStore = std::make_unique<ActivityLogStore>(
+        AppViewModel::kMaxActivityEntries, studio.folder.filePath(QStringLiteral("activity-log.json")));
+    services.model.blockerPlatform = LinuxPlatform::blockerPlatform();
+    services.model.clock = studio.clock;
+    services.model.calendar = [] {
+        return Calendar(QTimeZone(8 * 3600));
+    };
+    services.model.formatShortTime = [](QTime time) {
+        return time.toString(QStringLiteral("HH:mm"));
+    };
+    services.model.writeLine = [](const QByteArray&) {
+    };
+    services.userDefaults =
+        std::make_unique<IniUserDefaults>(studio.folder.filePath(QStringLiteral("Tarnwall.conf")));
+    services.passwordPrompt = std::make_unique<GrantingPrompt>();
+    services.installAgent = [] {
+    };
+    services.quit = [] {
+    };
+    services.showsTrayIcon = false;
+    return std::make_unique<TarnwallApp>(std::move(services));
+}
+
+// Runs `open`, which shows a modal dialog and waits for it, and photographs the dialog before
+// closing it.
+void photographModal(Studio& studio, const QString& name, const std::function<void()>& open)
+{
+    QTimer::singleShot(0, [&studio, name] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            studio.save(modal, name);
+            modal->close();
+        }
+    });
+    open();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // An offscreen screen large enough that sheets get their natural size.
+    QTemporaryDir screenFolder;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        const QString configuration = screenFolder.filePath(QStringLiteral("screen.json"));
+        QFile file(configuration);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "shots", "x": 0, "y": 0, "width": 1920, "height": 1400,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configuration.toLocal8Bit());
+    }
+    QApplication application(argc, argv);
+    Theme::applyApplicationLook(application);
+
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) {
+        std::fputs("no Simplified Chinese font is installed (Debian: fonts-noto-cjk)\n", stderr);
+        return 1;
+    }
+
+    Studio studio;
+    studio.outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(studio.outputFolder);
+
+    studio.app = makeApp(studio, startingConfiguration());
+    TarnwallApp& app = *studio.app;
+    MainWindow& window = app.mainWindow();
+    RootView& root = app.rootView();
+    AppViewModel& model = app.viewModel();
+    app.start();
+    QCoreApplication::processEvents();
+    window.resize(980, 680);
+
+    // Websites, a length chosen, one row selected.
+    auto* slider = root.findChild<QWidget*>(QStringLiteral("durationSlider"));
+    QMetaObject::invokeMethod(slider, "valueEdited", Q_ARG(double, 1.5));
+    const QList<QWidget*> rows = root.findChildren<QWidget*>(QStringLiteral("websiteRow"));
+    if (rows.size() > 2)
+        QMetaObject::invokeMethod(rows[2], "clicked");
+    studio.save(&window, QStringLiteral("main-window"));
+
+    root.showAddSite();
+    if (AddSitePrompt* prompt = root.addSitePrompt()) {
+        prompt->field()->setText(QStringLiteral("news.ycombinator.com"));
+        studio.save(prompt, QStringLiteral("add-site-prompt"));
+        prompt->reject();
+    }
+
+    // A lock with 3 h 20 min 10.2 s left.
+    model.startDurationLock(3 + 20 / 60.0 + 11 / 3600.0);
+    studio.clock->instant = studio.clock->instant.addMSecs(800);
+    model.clockTick();
+    studio.save(&window, QStringLiteral("main-window-locked"));
+
+    MenuBarContent& menu = app.menuBarContent();
+    menu.popup(QPoint(0, 0));
+    studio.save(&menu, QStringLiteral("menu"));
+    menu.close();
+
+    // The stop is requested with a 90-minute delay: the countdown opens.
+    root.showSettings();
+    if (AppSettingsView* settings = root.settingsSheet()) {
+        settings->findChild<QWidget*>(QStringLiteral("cancelDelaySlider"))->setProperty("value", 90);
+        studio.save(settings, QStringLiteral("settings-locked"));
+        settings->close();
+    }
+    QMetaObject::invokeMethod(root.findChild<QWidget*>(QStringLiteral("lockButton")), "click");
+    QCoreApplication::processEvents();
+    if (UnlockWaitView* wait = root.unlockWaitSheet()) {
+        studio.tick(25 * 60);
+        studio.save(wait, QStringLiteral("unlock-wait"));
+        wait->close();
+    }
+
+    // Blocking off again, a password set, the settings with a message.
+    model.stopDurationLock();
+    studio.tick(1);
+    app.passwordStore().setPassword(QStringLiteral("correct horse"));
+    root.showSettings();
+    if (AppSettingsView* settings = root.settingsSheet()) {
+        settings->findChild<QLineEdit*>(QStringLiteral("currentPasswordField"))
+            ->setText(QStringLiteral("wrong"));
+        settings->findChild<QLineEdit*>(QStringLiteral("newPasswordField"))->setText(QStringLiteral("abc"));
+        settings->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField"))
+            ->setText(QStringLiteral("abc"));
+        QMetaObject::invokeMethod(settings->findChild<QWidget*>(QStringLiteral("savePasswordButton")),
+                                  "click");
+        studio.save(settings, QStringLiteral("settings-password"));
+        settings->close();
+    }
+
+    // Plans: one schedule in force (10:00 falls in 09:00–18:00), one across midnight.
+    root.selectTab(FocusTab::plans);
+    studio.save(&window, QStringLiteral("main-window-plans-empty"));
+    model.addDailySchedule();
+    model.addDailySchedule();
+    QList<ScheduleWindow> schedules = model.schedules();
+    if (schedules.size() == 2) {
+        ScheduleWindow night = schedules[1];
+        night.startMinuteOfDay = 22 * 60;
+        night.endMinuteOfDay = 6 * 60 + 30;
+        model.updateSchedule(night);
+    }
+    studio.tick(1);
+    studio.save(&window, QStringLiteral("main-window-plans"));
+    menu.popup(QPoint(0, 0));
+    studio.save(&menu, QStringLiteral("menu-schedule"));
+    menu.close();
+
+    root.selectTab(FocusTab::applications);
+    studio.save(&window, QStringLiteral("main-window-applications"));
+
+    // The two modal alerts: the quit refusal during a lock and the password prompt.
+    photographModal(studio, QStringLiteral("quit-refused"),
+                    [&app] { app.delegate().applicationShouldTerminate(); });
+    PasswordDialog passwordDialog(
+        app.passwordStore(), [] {}, &window);
+    photographModal(studio, QStringLiteral("password-prompt"), [&passwordDialog] {
+        passwordDialog.requestPassword(QStringLiteral("退出 Tarnwall"),
+                                       QStringLiteral("请输入设置密码以退出软件。"));
+    });
+
+    // Every bundled symbol, for a look at the icon set.
+    const QStringList symbols = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+    QImage sheet(QSize(4 * 170, int((symbols.size() + 3) / 4) * 90), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.setFont(Theme::font(12));
+        painter.setPen(Theme::darkGrey());
+        for (qsizetype i = 0; i < symbols.size(); ++i) {
+            const QString name = symbols[i].chopped(4);
+            const QPoint origin(int(i % 4) * 170, int(i / 4) * 90);
+            const QImage glyph = name == QStringLiteral("io.tarnwall.Tarnwall")
+                                     ? SymbolIcons::applicationIcon().pixmap(48, 48).toImage()
+                                     : SymbolIcons::image(name, QSize(48, 48), Theme::tarnwallTeal());
+            painter.drawImage(origin + QPoint(61, 10), glyph);
+            painter.drawText(QRect(origin + QPoint(0, 64), QSize(170, 20)), Qt::AlignCenter, name);
+        }
+    }
+    sheet.save(studio.outputFolder + QStringLiteral("/symbols.png"));
+
+    studio.app.reset();
+    return 0;
+}
