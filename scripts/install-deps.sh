@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libqt6websockets6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libgl-dev
     qt6-svg-dev fonts-noto-cjk
     liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
