@@ -9,6 +9,14 @@
 #include <algorithm>
 
 namespace {
+// "[<browser>] <text>": how the engine's lines about one browser begin.
+QString forBrowser(const QString& displayName, QStringView text)
+{
+    QString line;
+    line.reserve(displayName.size() + text.size() + 2);
+    line.append(u'[').append(displayName).append(u"] ").append(text);
+    return line;
+}
 
 // Bounds of one accessibility lookup: elements entered across both passes, and levels below
 // the window and below the application element.
@@ -57,17 +65,16 @@ QList<AccessibilityElement> elementListAttribute(AccessibilityTree& tree, Access
 
 AccessibilityBlocker::AccessibilityBlocker(QObject* parent)
     : AccessibilityBlocker(LinuxPlatform::blockerPlatform(), parent)
-{
-}
+{}
 
 AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* parent)
     : QObject(parent),
-      m_platform(std::move(platform)),
-      m_supportedBrowserBundleIDs{QStringLiteral("com.apple.Safari"), QStringLiteral("com.google.Chrome"),
-                                  QStringLiteral("com.microsoft.edgemac"), QStringLiteral("com.brave.Browser"),
-                                  QStringLiteral("com.operasoftware.Opera")},
-      m_rulesProvider([] { return QList<BlockedSite>(); }),
-      m_onEvent([](const AccessibilityBlockerEvent&) {})
+      m_platform(std::move(platform)), m_supportedBrowserBundleIDs{QStringLiteral("com.apple.Safari"),
+                                                                   QStringLiteral("com.google.Chrome"),
+                                                                   QStringLiteral("com.microsoft.edgemac"),
+                                                                   QStringLiteral("com.brave.Browser"),
+                                                                   QStringLiteral("com.operasoftware.Opera")},
+      m_rulesProvider([] { return QList<BlockedSite>(); }), m_onEvent([](const AccessibilityBlockerEvent&) {})
 {
     m_monitorTimer.setSingleShot(true);
     connect(&m_monitorTimer, &QTimer::timeout, this, [this] {
@@ -119,11 +126,13 @@ void AccessibilityBlocker::tick()
 
     QList<RunningApplication> browsers;
     const auto frontmost = m_platform.workspace->frontmostApplication();
-    if (frontmost && frontmost->bundleIdentifier && m_supportedBrowserBundleIDs.contains(*frontmost->bundleIdentifier)) {
+    if (frontmost && frontmost->bundleIdentifier &&
+        m_supportedBrowserBundleIDs.contains(*frontmost->bundleIdentifier)) {
         browsers.append(*frontmost);
     } else {
         for (const RunningApplication& application : m_platform.workspace->runningApplications()) {
-            if (application.bundleIdentifier && m_supportedBrowserBundleIDs.contains(*application.bundleIdentifier))
+            if (application.bundleIdentifier &&
+                m_supportedBrowserBundleIDs.contains(*application.bundleIdentifier))
                 browsers.append(application);
         }
     }
@@ -154,7 +163,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     const QString& summary = m_ruleSet.summary();
     if (isNewList && summary != m_lastRulesSummary) {
         m_lastRulesSummary = summary;
-        const QString message = u'[' + displayName + QStringLiteral("] active rules count=") +
+        const QString message = forBrowser(displayName, u"active rules count=") +
                                 QString::number(rules.size()) + QStringLiteral(": ") +
                                 (summary.isEmpty() ? QStringLiteral("none") : summary);
         qCDebug(lcAccessibility).noquote() << message;
@@ -162,17 +171,16 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     }
 
     if (rules.isEmpty()) {
-        qCDebug(lcAccessibility).noquote() << u'[' + displayName + QStringLiteral("] 屏蔽未启用或规则为空");
+        qCDebug(lcAccessibility).noquote() << forBrowser(displayName, u"屏蔽未启用或规则为空");
         send(AccessibilityBlockerEvent::debug(QStringLiteral("屏蔽未启用或规则为空")));
         return;
     }
 
     const std::optional<QString> address = activeTabAddress(browser);
     if (!address) {
-        qCDebug(lcAccessibility).noquote()
-            << u'[' + displayName + QStringLiteral("] 无法读取当前 URL（检查自动化权限）");
-        send(AccessibilityBlockerEvent::debug(u'[' + displayName +
-                                              QStringLiteral("] 无法读取 URL，请确认已允许自动化权限")));
+        qCDebug(lcAccessibility).noquote() << forBrowser(displayName, u"无法读取当前 URL（检查自动化权限）");
+        send(AccessibilityBlockerEvent::debug(
+            forBrowser(displayName, u"无法读取 URL，请确认已允许自动化权限")));
         return;
     }
     if (isLeftAlone(*address))
@@ -180,8 +188,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
 
     const std::optional<QString> host = URLDiscovery::hostname(*address);
     if (!host) {
-        qCDebug(lcAccessibility).noquote()
-            << u'[' + displayName + QStringLiteral("] 无法解析域名：") + *address;
+        qCDebug(lcAccessibility).noquote() << forBrowser(displayName, u"无法解析域名：") + *address;
         return;
     }
 
@@ -189,7 +196,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     const QString rulesCount = QString::number(rules.size());
 
     if (!matched) {
-        const QString message = u'[' + displayName + QStringLiteral("] allow host=") + *host +
+        const QString message = forBrowser(displayName, u"allow host=") + *host +
                                 QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") +
                                 summary;
         qCDebug(lcAccessibility).noquote() << message;
@@ -197,9 +204,9 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
         return;
     }
 
-    const QString message = u'[' + displayName + QStringLiteral("] block host=") + *host +
-                            QStringLiteral(", matched=") + matched->domain +
-                            QStringLiteral(", rules count=") + rulesCount + QStringLiteral(": ") + summary;
+    const QString message = forBrowser(displayName, u"block host=") + *host + QStringLiteral(", matched=") +
+                            matched->domain + QStringLiteral(", rules count=") + rulesCount +
+                            QStringLiteral(": ") + summary;
     qCInfo(lcAccessibility).noquote() << message;
     send(AccessibilityBlockerEvent::debug(message));
 
@@ -208,8 +215,8 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     if (setActiveTabURLByScript(*browser.bundleIdentifier, blockPage)) {
         send(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));
     } else {
-        send(AccessibilityBlockerEvent::debug(u'[' + displayName +
-                                              QStringLiteral("] 跳转屏蔽页失败，请确认浏览器自动化权限")));
+        send(AccessibilityBlockerEvent::debug(
+            forBrowser(displayName, u"跳转屏蔽页失败，请确认浏览器自动化权限")));
     }
 }
 
