@@ -47,7 +47,7 @@ void WebsiteRow::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     if (option.state & QStyle::State_Selected) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(Theme::withAlpha(Theme::tarnwallTeal(), 0.12));
+        painter->setBrush(QColor::fromRgba(Theme::withAlpha(Theme::tarnwallTeal(), 0.12).rgba()));
         painter->drawRoundedRect(row, kCornerRadius, kCornerRadius);
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
@@ -64,7 +64,8 @@ void WebsiteRow::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     nameRect.setLeft(iconSlot.right() + 1 + kSpacing);
     const QFont font = nameFont();
     painter->setFont(font);
-    painter->setPen(Theme::darkGrey());
+    // In 8-bit channels, as the style sheets of the other views give it.
+    painter->setPen(QColor::fromRgba(Theme::darkGrey().rgba()));
     const QString name = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        nameRect.width());
     painter->drawText(nameRect, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), name);
