@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -486,6 +487,24 @@ TEST_F(RootViewTest, RemovingTheSelectedSiteClearsTheSelection)
     EXPECT_EQ(domains, (QStringList{QStringLiteral("x.com"), QStringLiteral("youtube.com")}));
 }
 
+TEST_F(RootViewTest, SelectionOfASiteThatIsGoneAfterAReloadIsDropped)
+{
+    loadedWith(BlockConfigurationSnapshot::sample());
+    clickRow(0);
+    ASSERT_TRUE(button("removeSiteButton")->isEnabled());
+    BlockConfigurationSnapshot without = model->snapshot();
+    without.sites.removeIf(
+        [](const BlockedSite& site) { return site.domain == QStringLiteral("reddit.com"); });
+    storeSnapshot(without);
+
+    model->load();
+    settle();
+
+    EXPECT_FALSE(view().selectedSiteID().has_value());
+    EXPECT_FALSE(button("removeSiteButton")->isEnabled());
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("x"), QStringLiteral("youtube")}));
+}
+
 TEST_F(RootViewTest, ArrowKeysMoveTheSelection)
 {
     loadedWith(BlockConfigurationSnapshot::sample());
@@ -533,6 +552,8 @@ TEST_F(RootViewTest, HundredThousandSitesNeedNoWidgetPerRow)
     clickRow(50'000);
     const QUuid picked = model->sites().at(50'000).id;
     EXPECT_EQ(view().selectedSiteID(), picked);
+    const int scrolledTo = list->verticalScrollBar()->value();
+    EXPECT_GT(scrolledTo, 0);
 
     // A change that leaves the sites alone keeps the very same rows.
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
@@ -548,6 +569,7 @@ TEST_F(RootViewTest, HundredThousandSitesNeedNoWidgetPerRow)
     ASSERT_EQ(list->model()->rowCount(), kSites + 1);
     EXPECT_EQ(view().selectedSiteID(), picked);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(50'001));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolledTo);
 
     click(button("removeSiteButton"));
     EXPECT_EQ(list->model()->rowCount(), kSites);
