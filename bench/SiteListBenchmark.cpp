@@ -1,6 +1,7 @@
 // The main window with large block lists: showing it, and what one added site costs the model,
 // the store and the website list. Offscreen, with the configuration held in memory so that the
 // store's own cost is measured apart (saveSnapshot).
+#include "Shared/ConfigurationCodec.h"
 #include "TarnwallApp/App/PasswordStore.h"
 #include "TarnwallApp/App/RootView.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
@@ -138,12 +139,21 @@ void saveSnapshot(benchmark::State& state)
     }
 }
 
+// The encoding alone, to tell it from the writing of the file.
+void encodeSnapshot(benchmark::State& state)
+{
+    const BlockConfigurationSnapshot snapshot = makeSnapshot(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConfigurationCodec::encode(snapshot));
+}
+
 } // namespace
 
 BENCHMARK(showRootView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(addSiteWithView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(addSiteModelOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveSnapshot)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeSnapshot)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
