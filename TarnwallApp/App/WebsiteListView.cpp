@@ -3,6 +3,16 @@
 #include "WebsiteRow.h"
 
 #include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+constexpr int kSideMargin = 20;
+constexpr int kTopMargin = 12;
+// Below the last row's own gap.
+constexpr int kBottomMargin = 12 - WebsiteRow::kGap;
+} // namespace
 
 WebsiteListView::WebsiteListView(QWidget* parent) : QListView(parent)
 {
@@ -16,7 +26,7 @@ WebsiteListView::WebsiteListView(QWidget* parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    setViewportMargins(20, 12, 20, 12);
+    setViewportMargins(kSideMargin, 0, kSideMargin, 0);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView#websiteList { background: transparent; border: none; }"));
@@ -30,6 +40,20 @@ QItemSelectionModel::SelectionFlags WebsiteListView::selectionCommand(const QMod
     return QListView::selectionCommand(index, event) == QItemSelectionModel::NoUpdate
                ? QItemSelectionModel::NoUpdate
                : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+int WebsiteListView::verticalOffset() const
+{
+    return QListView::verticalOffset() - kTopMargin;
+}
+
+void WebsiteListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (model() && model()->rowCount() > 0) {
+        const int overflow = contentsSize().height() + kTopMargin + kBottomMargin - viewport()->height();
+        verticalScrollBar()->setRange(0, std::max(0, overflow));
+    }
 }
 
 void WebsiteListView::mouseMoveEvent(QMouseEvent* event)

@@ -16,6 +16,10 @@ protected:
     // that clicking the selected row again keeps it.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    // The rows sit 12 points below the top and above the end of the list, and scroll through
+    // those margins as the rest of the content does.
+    int verticalOffset() const override;
+    void updateGeometries() override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };

@@ -576,6 +576,13 @@ TEST_F(RootViewTest, HundredThousandSitesNeedNoWidgetPerRow)
     EXPECT_EQ(static_cast<const WebsiteListModel*>(list->model())->rowOf(picked), -1);
     EXPECT_FALSE(view().selectedSiteID().has_value());
     EXPECT_EQ(view().findChildren<QWidget*>().size(), widgetsBefore);
+
+    // The keyboard reaches the end, and the last row shows whole.
+    clickRow(10);
+    QTest::keyClick(list, Qt::Key_End);
+    settle();
+    EXPECT_EQ(view().selectedSiteID(), model->sites().last().id);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(kSites - 1, 0))));
 }
 
 // Tabs and settings
