@@ -12,14 +12,15 @@
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 #include "UnlockWaitView.h"
-#include "WebsiteRow.h"
+#include "WebsiteListModel.h"
+#include "WebsiteListView.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -197,28 +198,12 @@ QWidget* RootView::makeTabBar()
 
 QWidget* RootView::makeWebsiteList()
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("websiteList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#websiteList { background: transparent; border: none; }"));
-
-    m_websiteListContent = new QWidget;
-    m_websiteListContent->setObjectName(QStringLiteral("websiteListContent"));
-    m_websiteListContent->setStyleSheet(
-        QStringLiteral("QWidget#websiteListContent { background: transparent; }"));
-    auto* column = new QVBoxLayout(m_websiteListContent);
-    column->setContentsMargins(20, 12, 20, 12);
-    column->setSpacing(2);
-    m_websiteListLayout = new QVBoxLayout;
-    m_websiteListLayout->setSpacing(2);
-    column->addLayout(m_websiteListLayout);
-    column->addStretch();
-    scroll->setWidget(m_websiteListContent);
-    return scroll;
+    m_websiteListModel = new WebsiteListModel(this);
+    m_websiteList = new WebsiteListView(this);
+    m_websiteList->setModel(m_websiteListModel);
+    connect(m_websiteList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RootView::websiteSelectionChanged);
+    return m_websiteList;
 }
 
 QWidget* RootView::makeApplicationsPlaceholder()
@@ -443,15 +428,18 @@ void RootView::deleteSelectedSite()
         return;
     const QUuid id = *m_selectedSiteID;
     m_selectedSiteID.reset();
+    m_websiteList->clearSelection();
     refresh();
     postMainThreadTask(this, [this, id] { m_viewModel.deleteSites({id}); });
 }
 
-void RootView::selectSite(const QUuid& id)
+void RootView::websiteSelectionChanged()
 {
-    m_selectedSiteID = id;
-    for (WebsiteRow* row : std::as_const(m_websiteRows))
-        row->setSelected(row->site().id == id);
+    const QModelIndexList selected = m_websiteList->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        m_selectedSiteID.reset();
+    else
+        m_selectedSiteID = m_websiteListModel->site(selected.first().row()).id;
     refresh();
 }
 
@@ -465,23 +453,24 @@ void RootView::selectTab(FocusTab tab)
 
 void RootView::refreshWebsiteList()
 {
-    const QList<BlockedSite> sites = m_viewModel.sites();
-    bool same = sites.size() == m_websiteRows.size();
-    for (qsizetype i = 0; same && i < sites.size(); ++i)
-        same = sites[i] == m_websiteRows[i]->site();
-    if (same)
+    // The model hands out the same sorted list until the sites change: most snapshot changes
+    // (the lock, the pause, the clock's transitions) cost nothing here.
+    QScrollBar* scrollBar = m_websiteList->verticalScrollBar();
+    const int scrolledTo = scrollBar->value();
+    if (!m_websiteListModel->setSites(m_viewModel.sites()))
         return;
 
-    for (WebsiteRow* row : std::as_const(m_websiteRows))
-        delete row;
-    m_websiteRows.clear();
-    for (const BlockedSite& site : sites) {
-        auto* row = new WebsiteRow(site, m_selectedSiteID == site.id, m_websiteListContent);
-        const QUuid id = site.id;
-        connect(row, &WebsiteRow::clicked, this, [this, id] { selectSite(id); });
-        m_websiteListLayout->addWidget(row);
-        m_websiteRows.append(row);
+    // A reset forgets the selection and the scroll position; the selected site is kept by id,
+    // and dropped once it is gone.
+    m_websiteList->doItemsLayout();
+    const int row = m_selectedSiteID ? m_websiteListModel->rowOf(*m_selectedSiteID) : -1;
+    if (row >= 0) {
+        m_websiteList->selectionModel()->setCurrentIndex(
+            m_websiteListModel->index(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_selectedSiteID.reset();
     }
+    scrollBar->setValue(scrolledTo);
 }
 
 void RootView::refresh()

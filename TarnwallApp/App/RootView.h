@@ -21,12 +21,12 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 class ScheduleListView;
 class SymbolButton;
 class UnlockWaitView;
 class UserDefaults;
-class WebsiteRow;
+class WebsiteListModel;
+class WebsiteListView;
 
 // The main window's content: the lock bar (lock button, duration slider, time, add-hour and
 // settings buttons) above a card with the three tabs and the add and remove buttons. It observes
@@ -73,7 +73,7 @@ private:
     void presentUnlockWaitIfNeeded();
     void addDraftSite(const QString& draftDomain);
     void deleteSelectedSite();
-    void selectSite(const QUuid& id);
+    void websiteSelectionChanged();
 
     void refresh();
     void refreshWebsiteList();
@@ -101,9 +101,8 @@ private:
     SymbolButton* m_settingsButton = nullptr;
     QButtonGroup* m_tabButtons = nullptr;
     QStackedWidget* m_tabContent = nullptr;
-    QWidget* m_websiteListContent = nullptr;
-    QVBoxLayout* m_websiteListLayout = nullptr;
-    QList<WebsiteRow*> m_websiteRows;
+    WebsiteListModel* m_websiteListModel = nullptr;
+    WebsiteListView* m_websiteList = nullptr;
     ScheduleListView* m_scheduleList = nullptr;
     SymbolButton* m_addSiteButton = nullptr;
     SymbolButton* m_removeSiteButton = nullptr;

@@ -3,47 +3,12 @@
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
 
-namespace {
-constexpr int kIconSize = 24;
-constexpr int kIconSlot = 40;
-} // namespace
-
-WebsiteRow::WebsiteRow(const BlockedSite& site, bool isSelected, QWidget* parent)
-    : QFrame(parent), m_site(site), m_isSelected(isSelected)
-{
-    setObjectName(QStringLiteral("websiteRow"));
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(site.domain);
-
-    auto* icon = new QLabel(this);
-    icon->setFixedWidth(kIconSlot);
-    icon->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const qreal scale = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(
-        SymbolIcons::image(QStringLiteral("globe"), QSize(kIconSize, kIconSize) * scale, Theme::darkGrey()));
-    pixmap.setDevicePixelRatio(scale);
-    icon->setPixmap(pixmap);
-
-    m_name = new QLabel(displayName(site.domain), this);
-    m_name->setObjectName(QStringLiteral("websiteName"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(Theme::font(22, QFont::DemiBold));
-    m_name->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::darkGrey()) +
-                          QStringLiteral("; background: transparent;"));
-    m_name->setToolTip(site.domain);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 11, 12, 11);
-    row->setSpacing(6);
-    row->addWidget(icon);
-    row->addWidget(m_name);
-    row->addStretch();
-    refreshBackground();
-}
+#include <algorithm>
 
 QString WebsiteRow::displayName(const QString& domain)
 {
@@ -53,25 +18,56 @@ QString WebsiteRow::displayName(const QString& domain)
     return labels.isEmpty() ? domain : labels.first();
 }
 
-void WebsiteRow::setSelected(bool isSelected)
+QFont WebsiteRow::nameFont()
 {
-    if (isSelected == m_isSelected)
-        return;
-    m_isSelected = isSelected;
-    refreshBackground();
+    return Theme::font(22, QFont::DemiBold);
 }
 
-void WebsiteRow::mousePressEvent(QMouseEvent* event)
+QSize WebsiteRow::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT clicked();
-    QFrame::mousePressEvent(event);
+    // Every row is as high; the view stretches it across its width.
+    const int content = std::max(kIconSize, QFontMetrics(nameFont()).height());
+    return {kHorizontalPadding * 2 + kIconSlot, content + kVerticalPadding * 2 + kGap};
 }
 
-void WebsiteRow::refreshBackground()
+const QPixmap& WebsiteRow::globe(qreal scale) const
 {
-    const QColor background =
-        m_isSelected ? Theme::withAlpha(Theme::tarnwallTeal(), 0.12) : QColor(Qt::transparent);
-    setStyleSheet(QStringLiteral("QFrame#websiteRow { border-radius: 8px; background: ") +
-                  Theme::css(background) + QStringLiteral("; }"));
+    if (m_globe.isNull() || !qFuzzyCompare(m_globe.devicePixelRatio(), scale)) {
+        m_globe = QPixmap::fromImage(SymbolIcons::image(
+            QStringLiteral("globe"), QSize(kIconSize, kIconSize) * scale, Theme::darkGrey()));
+        m_globe.setDevicePixelRatio(scale);
+    }
+    return m_globe;
+}
+
+void WebsiteRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRect row = option.rect.adjusted(0, 0, 0, -kGap);
+    painter->save();
+    if (option.state & QStyle::State_Selected) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(Theme::withAlpha(Theme::tarnwallTeal(), 0.12).rgba()));
+        painter->drawRoundedRect(row, kCornerRadius, kCornerRadius);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+
+    const QRect content =
+        row.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
+    const QRect iconSlot(content.left(), content.top(), kIconSlot, content.height());
+    const QPixmap& icon = globe(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    const QRect iconRect = QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter,
+                                               QSize(kIconSize, kIconSize), iconSlot);
+    painter->drawPixmap(iconRect, icon);
+
+    QRect nameRect = content;
+    nameRect.setLeft(iconSlot.right() + 1 + kSpacing);
+    const QFont font = nameFont();
+    painter->setFont(font);
+    // In 8-bit channels, as the style sheets of the other views give it.
+    painter->setPen(QColor::fromRgba(Theme::darkGrey().rgba()));
+    const QString name = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                       nameRect.width());
+    painter->drawText(nameRect, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), name);
+    painter->restore();
 }

@@ -1,36 +1,37 @@
 #pragma once
 
-#include "Shared/BlockedSite.h"
+#include <QPixmap>
+#include <QStyledItemDelegate>
 
-#include <QFrame>
-
-class QLabel;
-
-// One blocked site in the website list: the globe and the site's short name. A click selects it.
-class WebsiteRow : public QFrame
+// Draws one blocked site of the website list: the globe and the site's short name, on the accent
+// tint while selected. A delegate rather than a widget per site, so that a list of 100,000
+// sites costs only the rows on screen.
+class WebsiteRow : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    WebsiteRow(const BlockedSite& site, bool isSelected, QWidget* parent = nullptr);
+    using QStyledItemDelegate::QStyledItemDelegate;
 
-    const BlockedSite& site() const { return m_site; }
-    bool isSelected() const { return m_isSelected; }
-    void setSelected(bool isSelected);
+    static constexpr int kIconSize = 24;
+    static constexpr int kIconSlot = 40;
+    static constexpr int kVerticalPadding = 11;
+    static constexpr int kHorizontalPadding = 12;
+    static constexpr int kSpacing = 6;
+    static constexpr int kCornerRadius = 8;
+    // Between two rows.
+    static constexpr int kGap = 2;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // "youtube" for "www.youtube.com"; the first label of any other domain.
     static QString displayName(const QString& domain);
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    static QFont nameFont();
 
 private:
-    void refreshBackground();
+    const QPixmap& globe(qreal scale) const;
 
-    BlockedSite m_site;
-    bool m_isSelected = false;
-    QLabel* m_name = nullptr;
+    mutable QPixmap m_globe;
 };

@@ -6,13 +6,18 @@
 #include "TarnwallApp/App/PasswordDialog.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
+#include "TarnwallApp/App/WebsiteListModel.h"
 #include "TarnwallApp/App/WebsiteRow.h"
 #include "TarnwallApp/Widgets/SymbolButton.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +69,26 @@ protected:
     }
 
     QString timeText() { return find<QLabel>(&view(), "timeText")->text(); }
+    QListView* websiteList() { return find<QListView>(&view(), "websiteList"); }
+
+    // A click on the row, scrolled into view first.
+    void clickRow(int row)
+    {
+        QListView* list = websiteList();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+        settle();
+    }
+
+    QStringList shownNames()
+    {
+        QStringList names;
+        const QAbstractItemModel* rows = websiteList()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            names << rows->index(row, 0).data().toString();
+        return names;
+    }
     QAbstractButton* button(const char* name) { return find<QAbstractButton>(&view(), name); }
 
     int beeps = 0;
@@ -396,10 +421,16 @@ TEST_F(RootViewTest, CancellingTheAddPromptAddsNothingAndStartsEmptyNextTime)
 TEST_F(RootViewTest, WebsiteListShowsShortNamesInDomainOrder)
 {
     loadedWith(BlockConfigurationSnapshot::sample());
-    QStringList names;
-    for (const WebsiteRow* row : view().findChildren<WebsiteRow*>(QStringLiteral("websiteRow")))
-        names << find<QLabel>(row, "websiteName")->text();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("reddit"), QStringLiteral("x"), QStringLiteral("youtube")}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{QStringLiteral("reddit"), QStringLiteral("x"), QStringLiteral("youtube")}));
+
+    // The screen reader and the tooltip get the whole domain.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(websiteList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("reddit.com"));
+    EXPECT_EQ(websiteList()->model()->index(2, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("youtube.com"));
 }
 
 TEST(WebsiteRowNames, DisplayNameTakesTheFirstLabelWithoutWww)
@@ -424,37 +455,134 @@ TEST_F(RootViewTest, RemovingTheSelectedSiteClearsTheSelection)
     QAbstractButton* remove = button("removeSiteButton");
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(remove->toolTip(), QStringLiteral("删除所选网站"));
+    const BlockedSite reddit = model->sites().first();
+    ASSERT_EQ(reddit.domain, QStringLiteral("reddit.com"));
+    // A point inside the row's padding, left of the globe: the row's own background.
+    const QRect first = websiteList()->visualRect(websiteList()->model()->index(0, 0));
+    const QPoint padding = first.topLeft() + QPoint(4, first.height() / 2);
+    const QColor unselected = websiteList()->viewport()->grab().toImage().pixelColor(padding);
 
-    WebsiteRow* reddit = view().findChildren<WebsiteRow*>(QStringLiteral("websiteRow")).first();
-    ASSERT_EQ(reddit->site().domain, QStringLiteral("reddit.com"));
-    click(reddit);
-    click(reddit);
-    EXPECT_EQ(view().selectedSiteID(), reddit->site().id);
-    EXPECT_TRUE(reddit->isSelected());
+    clickRow(0);
+    clickRow(0);
+    EXPECT_EQ(view().selectedSiteID(), reddit.id);
+    EXPECT_TRUE(websiteList()->selectionModel()->isRowSelected(0));
+    EXPECT_NE(websiteList()->viewport()->grab().toImage().pixelColor(padding), unselected);
     EXPECT_TRUE(remove->isEnabled());
+
+    // Ctrl-click, which would deselect in a plain list, keeps the row too.
+    const QModelIndex index = websiteList()->model()->index(0, 0);
+    QTest::mouseClick(websiteList()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      websiteList()->visualRect(index).center());
+    EXPECT_EQ(view().selectedSiteID(), reddit.id);
 
     click(remove);
 
     EXPECT_FALSE(view().selectedSiteID().has_value());
     EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(websiteList()->selectionModel()->hasSelection());
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("x"), QStringLiteral("youtube")}));
     QStringList domains;
     for (const BlockedSite& site : model->sites())
         domains << site.domain;
     EXPECT_EQ(domains, (QStringList{QStringLiteral("x.com"), QStringLiteral("youtube.com")}));
 }
 
+TEST_F(RootViewTest, SelectionOfASiteThatIsGoneAfterAReloadIsDropped)
+{
+    loadedWith(BlockConfigurationSnapshot::sample());
+    clickRow(0);
+    ASSERT_TRUE(button("removeSiteButton")->isEnabled());
+    BlockConfigurationSnapshot without = model->snapshot();
+    without.sites.removeIf(
+        [](const BlockedSite& site) { return site.domain == QStringLiteral("reddit.com"); });
+    storeSnapshot(without);
+
+    model->load();
+    settle();
+
+    EXPECT_FALSE(view().selectedSiteID().has_value());
+    EXPECT_FALSE(button("removeSiteButton")->isEnabled());
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("x"), QStringLiteral("youtube")}));
+}
+
+TEST_F(RootViewTest, ArrowKeysMoveTheSelection)
+{
+    loadedWith(BlockConfigurationSnapshot::sample());
+    clickRow(0);
+    QTest::keyClick(websiteList(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(view().selectedSiteID(), model->sites().at(1).id);
+    EXPECT_TRUE(button("removeSiteButton")->isEnabled());
+}
+
 TEST_F(RootViewTest, RemoveStaysDisabledDuringALockWithARowSelected)
 {
     loadedWith(BlockConfigurationSnapshot::sample());
-    click(view().findChildren<WebsiteRow*>(QStringLiteral("websiteRow")).first());
+    clickRow(0);
     lockFor(1);
 
     QAbstractButton* remove = button("removeSiteButton");
     EXPECT_TRUE(view().selectedSiteID().has_value());
+    EXPECT_TRUE(websiteList()->selectionModel()->isRowSelected(0));
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(remove->toolTip(), QStringLiteral("锁定中不能减少屏蔽网站"));
     click(remove);
     EXPECT_EQ(model->snapshot().sites.size(), 3);
+}
+
+// 100,000 sites: rows are drawn, not built, and the list follows the model without rebuilding
+// itself on every snapshot change.
+TEST_F(RootViewTest, HundredThousandSitesNeedNoWidgetPerRow)
+{
+    constexpr int kSites = 100'000;
+    BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
+    snapshot.sites.clear();
+    snapshot.sites.reserve(kSites);
+    for (int i = 0; i < kSites; ++i)
+        snapshot.sites.append(BlockedSite{QUuid::createUuid(),
+                                          QStringLiteral("site%1.example").arg(i, 6, 10, QLatin1Char('0')),
+                                          true, start});
+    loadedFromMemory(snapshot);
+    const qsizetype widgetsBefore = view().findChildren<QWidget*>().size();
+
+    QListView* list = websiteList();
+    ASSERT_EQ(list->model()->rowCount(), kSites);
+    EXPECT_LT(widgetsBefore, 200);
+
+    clickRow(50'000);
+    const QUuid picked = model->sites().at(50'000).id;
+    EXPECT_EQ(view().selectedSiteID(), picked);
+    const int scrolledTo = list->verticalScrollBar()->value();
+    EXPECT_GT(scrolledTo, 0);
+
+    // A change that leaves the sites alone keeps the very same rows.
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    lockFor(1);
+    model->stopDurationLock();
+    settle();
+    EXPECT_EQ(resets.count(), 0);
+
+    // Adding a site sorted before the selection moves it down a row; it stays selected by id.
+    model->addSite(QStringLiteral("aaa.example"), true);
+    settle();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(list->model()->rowCount(), kSites + 1);
+    EXPECT_EQ(view().selectedSiteID(), picked);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(50'001));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolledTo);
+
+    click(button("removeSiteButton"));
+    EXPECT_EQ(list->model()->rowCount(), kSites);
+    EXPECT_EQ(static_cast<const WebsiteListModel*>(list->model())->rowOf(picked), -1);
+    EXPECT_FALSE(view().selectedSiteID().has_value());
+    EXPECT_EQ(view().findChildren<QWidget*>().size(), widgetsBefore);
+
+    // The keyboard reaches the end, and the last row shows whole.
+    clickRow(10);
+    QTest::keyClick(list, Qt::Key_End);
+    settle();
+    EXPECT_EQ(view().selectedSiteID(), model->sites().last().id);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(kSites - 1, 0))));
 }
 
 // Tabs and settings

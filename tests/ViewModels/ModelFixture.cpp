@@ -6,6 +6,8 @@ Result<BlockConfigurationSnapshot> ControllableStore::loadSnapshot()
 {
     if (failLoad)
         return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("simulated read error"));
+    if (memory)
+        return Result<BlockConfigurationSnapshot>(*memory);
     return ConfigurationStore::loadSnapshot();
 }
 
@@ -14,6 +16,10 @@ Result<void> ControllableStore::saveSnapshot(const BlockConfigurationSnapshot& s
     ++saveAttempts;
     if (failSave)
         return Result<void>::failure(QStringLiteral("simulated write error"));
+    if (memory) {
+        memory = snapshot;
+        return Result<void>::success();
+    }
     return ConfigurationStore::saveSnapshot(snapshot);
 }
 
@@ -65,6 +71,15 @@ bool ModelTest::hasStoredFile() const
 AppViewModel& ModelTest::loadedWith(const BlockConfigurationSnapshot& snapshot)
 {
     storeSnapshot(snapshot);
+    model->load();
+    store->saveAttempts = 0;
+    lines.clear();
+    return *model;
+}
+
+AppViewModel& ModelTest::loadedFromMemory(BlockConfigurationSnapshot snapshot)
+{
+    store->memory = std::move(snapshot);
     model->load();
     store->saveAttempts = 0;
     lines.clear();

@@ -45,6 +45,8 @@ public:
     bool failLoad = false;
     bool failSave = false;
     int saveAttempts = 0;
+    // When set, loads and saves go here instead of the file: large configurations stay fast.
+    std::optional<BlockConfigurationSnapshot> memory;
 };
 
 // The few desktop services the model's blocker and settings action touch.
@@ -99,6 +101,8 @@ protected:
     bool hasStoredFile() const;
     // A model that has loaded `snapshot` from the store.
     AppViewModel& loadedWith(const BlockConfigurationSnapshot& snapshot);
+    // The same through the store's memory, without a file.
+    AppViewModel& loadedFromMemory(BlockConfigurationSnapshot snapshot);
     // The sample configuration with blocking on and nothing in force.
     static BlockConfigurationSnapshot enabledSnapshot();
     // The instant this many seconds after the clock's start.

@@ -16,6 +16,7 @@
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -162,9 +163,8 @@ int main(int argc, char* argv[])
     // Websites, a length chosen, one row selected.
     auto* slider = root.findChild<QWidget*>(QStringLiteral("durationSlider"));
     QMetaObject::invokeMethod(slider, "valueEdited", Q_ARG(double, 1.5));
-    const QList<QWidget*> rows = root.findChildren<QWidget*>(QStringLiteral("websiteRow"));
-    if (rows.size() > 2)
-        QMetaObject::invokeMethod(rows[2], "clicked");
+    if (auto* list = root.findChild<QAbstractItemView*>(QStringLiteral("websiteList")))
+        list->setCurrentIndex(list->model()->index(2, 0));
     studio.save(&window, QStringLiteral("main-window"));
 
     root.showAddSite();

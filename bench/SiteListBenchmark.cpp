@@ -1,0 +1,169 @@
+// The main window with large block lists: showing it, and what one added site costs the model,
+// the store and the website list. Offscreen, with the configuration held in memory so that the
+// store's own cost is measured apart (saveSnapshot).
+#include "Shared/ConfigurationCodec.h"
+#include "TarnwallApp/App/PasswordStore.h"
+#include "TarnwallApp/App/RootView.h"
+#include "TarnwallApp/ViewModels/AppViewModel.h"
+#include "tests/support/InMemoryUserDefaults.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScriptedPasswordPrompt.h"
+#include "tests/support/SimulatedDesktop.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kStart = QDateTime::fromString(QStringLiteral("2026-03-02T02:00:00Z"), Qt::ISODate);
+
+BlockConfigurationSnapshot makeSnapshot(qsizetype count)
+{
+    BlockConfigurationSnapshot snapshot;
+    snapshot.sites.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        snapshot.sites.append(
+            BlockedSite{QUuid::createUuid(), QStringLiteral("site%1.example.com").arg(i), true, kStart});
+    snapshot.activation.updatedAt = kStart;
+    return snapshot;
+}
+
+class MemoryStore : public ConfigurationStore
+{
+public:
+    explicit MemoryStore(BlockConfigurationSnapshot snapshot) : m_snapshot(std::move(snapshot)) {}
+    Result<BlockConfigurationSnapshot> loadSnapshot() override { return m_snapshot; }
+    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override
+    {
+        m_snapshot = snapshot;
+        return Result<void>::success();
+    }
+
+private:
+    BlockConfigurationSnapshot m_snapshot;
+};
+
+struct Scene
+{
+    explicit Scene(qsizetype count)
+    {
+        AppViewModel::Dependencies dependencies;
+        dependencies.store = std::make_unique<MemoryStore>(makeSnapshot(count));
+        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(
+            AppViewModel::kMaxActivityEntries, folder.filePath(QStringLiteral("activity-log.json")));
+        dependencies.blockerPlatform = desktop.blockerPlatform();
+        dependencies.clock = std::make_shared<ManualClock>(kStart);
+        dependencies.calendar = [] {
+            return Calendar(QTimeZone(8 * 3600));
+        };
+        dependencies.formatShortTime = [](QTime time) {
+            return time.toString(QStringLiteral("HH:mm"));
+        };
+        dependencies.writeLine = [](const QByteArray&) {
+        };
+        model = std::make_unique<AppViewModel>(std::move(dependencies));
+        model->load();
+    }
+
+    std::unique_ptr<RootView> showView()
+    {
+        auto view = std::make_unique<RootView>(*model, prompt, passwordStore, defaults);
+        view->resize(980, 680);
+        view->show();
+        QCoreApplication::processEvents();
+        view->repaint();
+        return view;
+    }
+
+    void addOneSite() { model->addSite(QStringLiteral("added%1.example.org").arg(++added), true); }
+
+    QTemporaryDir folder;
+    SimulatedDesktop desktop;
+    InMemoryUserDefaults defaults;
+    PasswordStore passwordStore{defaults};
+    ScriptedPasswordPrompt prompt;
+    std::unique_ptr<AppViewModel> model;
+    int added = 0;
+};
+
+// Building the window's content over the list and drawing it once.
+void showRootView(benchmark::State& state)
+{
+    Scene scene(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<RootView> view = scene.showView();
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// One site added with the window open: the model's edit, its save (to memory), the website list
+// following, and one redraw.
+void addSiteWithView(benchmark::State& state)
+{
+    Scene scene(state.range(0));
+    std::unique_ptr<RootView> view = scene.showView();
+    for (auto _ : state) {
+        scene.addOneSite();
+        QCoreApplication::processEvents();
+        view->repaint();
+    }
+}
+
+// The model's part alone: normalise, look for the domain, copy, and sort the list for the views.
+void addSiteModelOnly(benchmark::State& state)
+{
+    Scene scene(state.range(0));
+    for (auto _ : state) {
+        scene.addOneSite();
+        benchmark::DoNotOptimize(scene.model->sites());
+    }
+}
+
+// The store's part: the whole configuration written to its file.
+void saveSnapshot(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    ConfigurationStore store(folder.filePath(QStringLiteral("configuration.json")));
+    const BlockConfigurationSnapshot snapshot = makeSnapshot(state.range(0));
+    for (auto _ : state) {
+        if (!store.saveSnapshot(snapshot).ok())
+            state.SkipWithError("save failed");
+    }
+}
+
+// The encoding alone, to tell it from the writing of the file.
+void encodeSnapshot(benchmark::State& state)
+{
+    const BlockConfigurationSnapshot snapshot = makeSnapshot(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConfigurationCodec::encode(snapshot));
+}
+
+} // namespace
+
+BENCHMARK(showRootView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addSiteWithView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addSiteModelOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveSnapshot)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeSnapshot)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
