@@ -57,8 +57,10 @@ Result<void> BrowserControl::navigate(const QString& url)
              m_sessionId);
     if (!started)
         return Result<void>::failure(started.error());
+    // A navigation that a blocker held and replaced (or refused) did start.
     const QString refusal = started->value(QStringLiteral("errorText")).toString();
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty() && refusal != QStringLiteral("net::ERR_ABORTED") &&
+        refusal != QStringLiteral("net::ERR_BLOCKED_BY_CLIENT"))
         return Result<void>::failure(QStringLiteral("navigation failed: ") + refusal);
     return Result<void>::success();
 }

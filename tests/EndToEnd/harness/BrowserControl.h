@@ -30,7 +30,8 @@ public:
     // Attaches to the browser's first tab and follows its main-frame navigations.
     Result<void> attachToFirstTab();
 
-    // Loads an address in the tab, as a typed address; returns once the browser started it.
+    // Loads an address in the tab, as a typed address; returns once the browser started it (a
+    // navigation replaced by another or blocked by a client counts as started).
     Result<void> navigate(const QString& url);
     // The address the tab shows now.
     Result<QString> currentURL();
