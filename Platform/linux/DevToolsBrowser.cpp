@@ -119,8 +119,11 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::listPages(const QDeadlineTi
         if (target.value(QStringLiteral("type")).toString() != QStringLiteral("page"))
             continue;
         const QString id = target.value(QStringLiteral("id")).toString();
+        const QString url = target.value(QStringLiteral("url")).toString();
+        // A held navigation being replaced is already the block page, not a page to send there
+        // a second time (which would also cut short whatever the user opens next).
         if (!id.isEmpty())
-            tabs.append(Tab{id, target.value(QStringLiteral("url")).toString()});
+            tabs.append(Tab{id, m_guard.blockPageReplacing(id, url).value_or(url)});
     }
 
     // Tabs that closed take their sessions and late answers with them.

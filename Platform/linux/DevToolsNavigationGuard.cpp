@@ -172,7 +172,7 @@ void DevToolsNavigationGuard::handleRequestPaused(const QJsonObject& params, con
                            {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
                           sessionId);
     };
-    if (isAlreadyHandled(sessionId, frameId, url)) {
+    if (isAlreadyHandled(sessionId, frameId, url, *block)) {
         // Seen by an event already: show the page again, but it is one block.
         m_connection.post(
             QStringLiteral("Page.navigate"),
@@ -188,20 +188,33 @@ void DevToolsNavigationGuard::judgeShown(const QString& sessionId, const QString
     if (url.isEmpty() || !m_handlers.decide)
         return;
     const std::optional<NavigationBlock> block = m_handlers.decide(url);
-    if (!block || isAlreadyHandled(sessionId, frameId, url))
+    if (!block || isAlreadyHandled(sessionId, frameId, url, *block))
         return;
     showBlockPage(sessionId, frameId, *block);
 }
 
 bool DevToolsNavigationGuard::isAlreadyHandled(const QString& sessionId, const QString& frameId,
-                                               const QString& url)
+                                               const QString& url, const NavigationBlock& block)
 {
     Handled& handled = m_handled[frameKey(sessionId, frameId)];
     if (handled.url == url && handled.since.isValid() && handled.since.elapsed() < kSameNavigationMs)
         return true;
     handled.url = url;
+    handled.blockPageURL = block.blockPageURL;
     handled.since.start();
     return false;
+}
+
+std::optional<QString> DevToolsNavigationGuard::blockPageReplacing(const QString& targetId,
+                                                                   const QString& url) const
+{
+    const QString sessionId = m_pageSessions.value(targetId);
+    if (sessionId.isEmpty())
+        return std::nullopt;
+    const auto handled = m_handled.constFind(frameKey(sessionId, targetId));
+    if (handled == m_handled.cend() || handled->url != url || handled->since.elapsed() >= kSameNavigationMs)
+        return std::nullopt;
+    return handled->blockPageURL;
 }
 
 void DevToolsNavigationGuard::showBlockPage(const QString& sessionId, const QString& frameId,

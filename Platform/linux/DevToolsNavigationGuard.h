@@ -42,6 +42,10 @@ public:
     // After the connection closed: the sessions went with it.
     void forget();
 
+    // The block page a tab is being sent to when it was last seen with this address, shortly
+    // before: the browser's target list still names the held address for a moment.
+    std::optional<QString> blockPageReplacing(const QString& targetId, const QString& url) const;
+
     // The interception patterns for a rule list (empty when nothing is blocked).
     static QJsonArray fetchPatterns(const QList<BlockedSite>& sites);
 
@@ -53,7 +57,8 @@ private:
     void judgeShown(const QString& sessionId, const QString& frameId, const QString& url);
     void enableInterception(const QString& sessionId);
     // Whether this navigation was already sent away; remembers it otherwise.
-    bool isAlreadyHandled(const QString& sessionId, const QString& frameId, const QString& url);
+    bool isAlreadyHandled(const QString& sessionId, const QString& frameId, const QString& url,
+                          const NavigationBlock& block);
     // Loads the block page in the frame, then calls `then` whatever the outcome.
     void showBlockPage(const QString& sessionId, const QString& frameId, const NavigationBlock& block,
                        std::function<void()> then = {});
@@ -67,6 +72,7 @@ private:
     struct Handled
     {
         QString url;
+        QString blockPageURL;
         QElapsedTimer since;
     };
     // sessionId + frameId → the last navigation sent away there.
