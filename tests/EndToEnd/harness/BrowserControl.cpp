@@ -65,6 +65,65 @@ Result<void> BrowserControl::navigate(const QString& url)
     return Result<void>::success();
 }
 
+Result<QJsonValue> BrowserControl::evaluate(const QString& expression)
+{
+    const Result<QJsonObject> reply = call(
+        QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}}, m_sessionId);
+    if (!reply)
+        return Result<QJsonValue>::failure(reply.error());
+    if (reply->contains(QStringLiteral("exceptionDetails")))
+        return Result<QJsonValue>::failure(
+            QStringLiteral("the script failed: ") +
+            QString::fromUtf8(
+                QJsonDocument(reply->value(QStringLiteral("exceptionDetails")).toObject()).toJson()));
+    return reply->value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+}
+
+Result<QStringList> BrowserControl::childFrameURLs()
+{
+    const Result<QJsonObject> tree = call(QStringLiteral("Page.getFrameTree"), {}, m_sessionId);
+    if (!tree)
+        return Result<QStringList>::failure(tree.error());
+    QStringList urls;
+    const auto collect = [&urls](const auto& self, const QJsonObject& node) -> void {
+        for (const QJsonValue& child : node.value(QStringLiteral("childFrames")).toArray()) {
+            urls.append(child.toObject()
+                            .value(QStringLiteral("frame"))
+                            .toObject()
+                            .value(QStringLiteral("url"))
+                            .toString());
+            self(self, child.toObject());
+        }
+    };
+    collect(collect, tree->value(QStringLiteral("frameTree")).toObject());
+    // Frames in a process of their own are targets of their own.
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<QStringList>::failure(targets.error());
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("iframe") &&
+            target.value(QStringLiteral("parentId")).toString() == m_targetId)
+            urls.append(target.value(QStringLiteral("url")).toString());
+    }
+    return urls;
+}
+
+Result<QStringList> BrowserControl::tabURLs()
+{
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<QStringList>::failure(targets.error());
+    QStringList urls;
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("page"))
+            urls.append(target.value(QStringLiteral("url")).toString());
+    }
+    return urls;
+}
+
 Result<QString> BrowserControl::currentURL()
 {
     const Result<QJsonObject> info =

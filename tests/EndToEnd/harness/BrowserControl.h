@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QWebSocket>
 
 // The test's own hand on the browser, on a second DevTools connection: it plays the user who
@@ -33,6 +34,13 @@ public:
     // Loads an address in the tab, as a typed address; returns once the browser started it (a
     // navigation replaced by another or blocked by a client counts as started).
     Result<void> navigate(const QString& url);
+    // Runs a script in the tab's page, as if the user had just clicked, and returns its value.
+    Result<QJsonValue> evaluate(const QString& expression);
+    // The addresses of the tab's frames below the main one.
+    Result<QStringList> childFrameURLs();
+    // The addresses of every tab.
+    Result<QStringList> tabURLs();
+
     // The address the tab shows now.
     Result<QString> currentURL();
 
