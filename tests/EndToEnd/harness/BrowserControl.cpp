@@ -124,6 +124,31 @@ Result<QStringList> BrowserControl::tabURLs()
     return urls;
 }
 
+Result<void> BrowserControl::closeOtherTabs()
+{
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<void>::failure(targets.error());
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        const QString id = target.value(QStringLiteral("targetId")).toString();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("page") && id != m_targetId) {
+            const Result<QJsonObject> closed =
+                call(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+            if (!closed)
+                return Result<void>::failure(closed.error());
+        }
+    }
+    return Result<void>::success();
+}
+
+Result<void> BrowserControl::watchTargets()
+{
+    const Result<QJsonObject> watched =
+        call(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
+    return watched ? Result<void>::success() : Result<void>::failure(watched.error());
+}
+
 Result<QString> BrowserControl::currentURL()
 {
     const Result<QJsonObject> info =
@@ -159,7 +184,22 @@ void BrowserControl::handleMessage(const QString& text)
         m_answers.insert(message.value(QStringLiteral("id")).toInteger(), message);
         return;
     }
-    if (message.value(QStringLiteral("method")).toString() == QStringLiteral("Page.frameNavigated") &&
+    const QString method = message.value(QStringLiteral("method")).toString();
+    if (method == QStringLiteral("Target.targetCreated") ||
+        method == QStringLiteral("Target.targetInfoChanged")) {
+        const QJsonObject info =
+            message.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetInfo")).toObject();
+        targetChanges.append(TargetChange{info.value(QStringLiteral("targetId")).toString(),
+                                          info.value(QStringLiteral("type")).toString(),
+                                          info.value(QStringLiteral("url")).toString(), m_clock.elapsed()});
+        return;
+    }
+    if (method == QStringLiteral("Page.loadEventFired") &&
+        message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
+        loads.append(m_clock.elapsed());
+        return;
+    }
+    if (method == QStringLiteral("Page.frameNavigated") &&
         message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
         const QJsonObject frame =
             message.value(QStringLiteral("params")).toObject().value(QStringLiteral("frame")).toObject();

@@ -41,6 +41,11 @@ public:
     // The addresses of every tab.
     Result<QStringList> tabURLs();
 
+    // Closes every tab but the one this control follows.
+    Result<void> closeOtherTabs();
+    // Follows every target's address from now on, into targetChanges.
+    Result<void> watchTargets();
+
     // The address the tab shows now.
     Result<QString> currentURL();
 
@@ -50,6 +55,17 @@ public:
     const QElapsedTimer& clock() const { return m_clock; }
     // Every main-frame navigation the tab committed, in order.
     QList<Navigation> navigations;
+    // When the tab's page finished loading, in order.
+    QList<qint64> loads;
+    struct TargetChange
+    {
+        QString targetId;
+        QString type;
+        QString url;
+        qint64 at = 0;
+    };
+    // Every address a target reported, once watchTargets() was called.
+    QList<TargetChange> targetChanges;
 
 private:
     void handleMessage(const QString& text);
