@@ -46,6 +46,17 @@ void FakeDevToolsBrowser::stop()
     }
 }
 
+void FakeDevToolsBrowser::sendEvent(const QString& method, const QJsonObject& params,
+                                    const QString& sessionId)
+{
+    QJsonObject event{{QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    if (!sessionId.isEmpty())
+        event.insert(QStringLiteral("sessionId"), sessionId);
+    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+    for (QWebSocket* socket : std::as_const(m_sockets))
+        socket->sendTextMessage(text);
+}
+
 void FakeDevToolsBrowser::handleConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
