@@ -5,7 +5,7 @@
 // pages with no blocker, with interception by host patterns and with the catch-all pattern
 // used beyond 250 rules; then the real agent's processor time and memory while it idles.
 //
-//   time_to_block [trials per path] [idle seconds]
+//   time_to_block [trials per path] [idle seconds] [loads]
 
 #include "Shared/ConfigurationStore.h"
 #include "tests/EndToEnd/harness/AgentProcess.h"
@@ -175,10 +175,18 @@ qint64 blockPageShownAt(const BrowserControl& control, qsizetype navigationsSinc
     return -1;
 }
 
+// Lets the event loop run for a while; always true.
+bool pause(int ms)
+{
+    BrowserControl::waitFor([] { return false; }, ms);
+    return true;
+}
+
 bool openPage(BrowserControl& control, const QString& url)
 {
     const qsizetype loadsBefore = control.loads.size();
-    return control.navigate(url) && waitUntil([&] { return control.loads.size() > loadsBefore; }, 5000);
+    return control.navigate(url) &&
+           BrowserControl::waitFor([&] { return control.loads.size() > loadsBefore; }, 5000);
 }
 
 struct Blocker
@@ -193,7 +201,7 @@ struct Blocker
                        10000))
             return false;
         // Its first tick connects to the browser.
-        QTest::qWait(1000);
+        pause(1000);
         return process.state() == QProcess::Running;
     }
     ~Blocker()
@@ -211,12 +219,12 @@ QString allowedLoadTimes(BrowserControl& control, LoopbackPageServer& pages, int
     for (int trial = 0; trial < trials; ++trial) {
         if (!openPage(control, QStringLiteral("about:blank")))
             return label + QStringLiteral(": cannot reset the tab");
-        QTest::qWait(QRandomGenerator::global()->bounded(100));
+        pause(QRandomGenerator::global()->bounded(100));
         const qsizetype loadsBefore = control.loads.size();
         const qint64 started = control.clock().elapsed();
         if (!control.navigate(pages.url(prefix + QString::number(trial) + QStringLiteral(".allowed.test"))))
             return label + QStringLiteral(": navigation failed");
-        if (!waitUntil([&] { return control.loads.size() > loadsBefore; }, 5000))
+        if (!BrowserControl::waitFor([&] { return control.loads.size() > loadsBefore; }, 5000))
             return label + QStringLiteral(": the page never loaded");
         times.push_back(static_cast<double>(control.loads.last() - started));
     }
@@ -240,7 +248,7 @@ void measurePaths(BrowserControl& control, LoopbackPageServer& pages, int trials
                 continue;
             }
             // Start each trial somewhere else in the poll loop's 250 ms period.
-            QTest::qWait(QRandomGenerator::global()->bounded(250));
+            pause(QRandomGenerator::global()->bounded(250));
             const QString host =
                 QStringLiteral("t%1-%2.%3.blocked.test")
                     .arg(trial)
@@ -255,7 +263,7 @@ void measurePaths(BrowserControl& control, LoopbackPageServer& pages, int trials
                 continue;
             }
             qint64 shownAt = -1;
-            waitUntil(
+            BrowserControl::waitFor(
                 [&] {
                     return (shownAt =
                                 blockPageShownAt(control, navigationsSince, changesSince, path.shown)) >= 0;
@@ -265,7 +273,7 @@ void measurePaths(BrowserControl& control, LoopbackPageServer& pages, int trials
                 ++missed;
             else
                 times.push_back(static_cast<double>(shownAt - started));
-            QTest::qWait(150);
+            pause(150);
             if (pages.requestsFor(host.toUtf8()) > 0)
                 ++reachedSite;
             for (qsizetype i = navigationsSince; i < control.navigations.size(); ++i) {
@@ -295,6 +303,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const int trials = arguments.value(1, QStringLiteral("30")).toInt();
     const int idleSeconds = arguments.value(2, QStringLiteral("30")).toInt();
+    // "loads": only the allowed pages' load times, for a closer look at a few milliseconds.
+    const bool loadsOnly = arguments.value(3) == QStringLiteral("loads");
 
     LoopbackPageServer pages;
     if (!pages.listen())
@@ -318,7 +328,8 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("the blocker did not start"));
         say(allowedLoadTimes(control, pages, trials, QStringLiteral("poll"),
                              QStringLiteral("poll loop alone, 1 rule")));
-        measurePaths(control, pages, trials, QStringLiteral("poll"));
+        if (!loadsOnly)
+            measurePaths(control, pages, trials, QStringLiteral("poll"));
     }
     {
         Blocker blocker;
@@ -326,7 +337,8 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("the blocker did not start"));
         say(allowedLoadTimes(control, pages, trials, QStringLiteral("hosts"),
                              QStringLiteral("interception by host patterns, 1 rule")));
-        measurePaths(control, pages, trials, QStringLiteral("intercept"));
+        if (!loadsOnly)
+            measurePaths(control, pages, trials, QStringLiteral("intercept"));
     }
     {
         Blocker blocker;
@@ -334,8 +346,12 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("the blocker did not start"));
         say(allowedLoadTimes(control, pages, trials, QStringLiteral("all"),
                              QStringLiteral("interception of every document, 1000 rules")));
-        measurePaths(control, pages, trials, QStringLiteral("intercept-1000"));
+        if (!loadsOnly)
+            measurePaths(control, pages, trials, QStringLiteral("intercept-1000"));
     }
+
+    if (loadsOnly)
+        return 0;
 
     // Idle: the real agent, one browser, one tab on an allowed page that it reads four times a
     // second.

@@ -1,11 +1,28 @@
 #include "BrowserControl.h"
 
-#include "tests/support/WaitUntil.h"
-
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUrl>
+
+bool BrowserControl::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(1);
+    loop.exec();
+    return condition();
+}
 
 BrowserControl::BrowserControl()
 {
@@ -17,7 +34,7 @@ BrowserControl::BrowserControl()
 Result<void> BrowserControl::connectTo(quint16 port, const QString& browserPath)
 {
     m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:") + QString::number(port) + browserPath));
-    if (!waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+    if (!waitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000))
         return Result<void>::failure(QStringLiteral("cannot connect to the browser: ") +
                                      m_socket.errorString());
     return Result<void>::success();
@@ -167,7 +184,7 @@ Result<QJsonObject> BrowserControl::call(const QString& method, const QJsonObjec
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    if (!waitUntil([&] { return m_answers.contains(id); }, timeoutMs))
+    if (!waitFor([&] { return m_answers.contains(id); }, timeoutMs))
         return Result<QJsonObject>::failure(method + QStringLiteral(" was not answered"));
     const QJsonObject answer = m_answers.take(id);
     if (answer.contains(QStringLiteral("error")))

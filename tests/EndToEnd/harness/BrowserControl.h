@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWebSocket>
 
+#include <functional>
+
 // The test's own hand on the browser, on a second DevTools connection: it plays the user who
 // types addresses, and it watches what the tab shows.
 class BrowserControl : public QObject
@@ -53,6 +55,10 @@ public:
                              const QString& sessionId = {}, int timeoutMs = 10000);
 
     const QElapsedTimer& clock() const { return m_clock; }
+    // Runs the event loop until the condition holds or the time is up; whether it held. Unlike
+    // sleeping between looks, it handles the browser's messages the moment they arrive, so the
+    // times on clock() are exact to the millisecond.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
     // Every main-frame navigation the tab committed, in order.
     QList<Navigation> navigations;
     // When the tab's page finished loading, in order.
