@@ -418,4 +418,22 @@ TEST_F(DevToolsBridgeTest, HoldsEachNewTabUntilItsInterceptionIsOnAndShowsTheBlo
     EXPECT_EQ(browser.commands, QStringList{QStringLiteral("Runtime.runIfWaitingForDebugger worker-1")});
 }
 
+TEST_F(DevToolsBridgeTest, ADroppedConnectionIsMadeAgainAtOnceWithoutWaitingForALook)
+{
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {Target{QStringLiteral("tab-1"), QStringLiteral("page"),
+                              QStringLiteral("https://start.test/"), QStringLiteral("visible"), true}};
+    startBrowserProcess(4243, browser.port());
+    ASSERT_TRUE(m_automation->windowCount(kChrome));
+    ASSERT_EQ(browser.webSocketConnections, 1);
+
+    // While nobody holds the browser's navigations it lets them all through.
+    browser.commands.clear();
+    browser.dropConnections();
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
+    EXPECT_EQ(browser.webSocketConnections, 2);
+}
+
 } // namespace

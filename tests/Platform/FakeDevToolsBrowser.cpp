@@ -37,6 +37,11 @@ bool FakeDevToolsBrowser::listen()
 void FakeDevToolsBrowser::stop()
 {
     m_server.close();
+    dropConnections();
+}
+
+void FakeDevToolsBrowser::dropConnections()
+{
     const QList<QWebSocket*> sockets = m_sockets;
     m_sockets.clear();
     for (QWebSocket* socket : sockets) {
