@@ -97,6 +97,11 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::pageTabs(const QDeadlineTim
     if (!attached)
         return Result<QList<Tab>>::failure(attached.error());
     describe(tabs, deadline);
+    // A navigation held and replaced meanwhile (even while this look waited) is already the
+    // block page, not a page to send there a second time, which would also cut short whatever
+    // the user opens next.
+    for (Tab& tab : tabs)
+        tab.url = m_guard.blockPageReplacing(tab.targetId, tab.url).value_or(tab.url);
     return tabs;
 }
 
@@ -119,11 +124,8 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::listPages(const QDeadlineTi
         if (target.value(QStringLiteral("type")).toString() != QStringLiteral("page"))
             continue;
         const QString id = target.value(QStringLiteral("id")).toString();
-        const QString url = target.value(QStringLiteral("url")).toString();
-        // A held navigation being replaced is already the block page, not a page to send there
-        // a second time (which would also cut short whatever the user opens next).
         if (!id.isEmpty())
-            tabs.append(Tab{id, m_guard.blockPageReplacing(id, url).value_or(url)});
+            tabs.append(Tab{id, target.value(QStringLiteral("url")).toString()});
     }
 
     // Tabs that closed take their sessions and late answers with them.
