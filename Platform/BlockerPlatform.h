@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AccessibilityTree.h"
+#include "Platform/NavigationInterceptor.h"
 #include "Platform/ScriptHost.h"
 #include "Platform/Workspace.h"
 
@@ -12,4 +13,6 @@ struct BlockerPlatform
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<AccessibilityTree> accessibility;
     std::shared_ptr<ScriptHost> scriptHost;
+    // Absent where the browsers cannot hold a navigation; the poll loop then works alone.
+    std::shared_ptr<NavigationInterceptor> navigation = nullptr;
 };

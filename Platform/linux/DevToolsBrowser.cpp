@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,10 +23,36 @@ QDeadlineTimer earlier(const QDeadlineTimer& a, const QDeadlineTimer& b)
 } // namespace
 
 DevToolsBrowser::DevToolsBrowser(qint64 processIdentifier, QObject* parent)
-    : QObject(parent), m_processIdentifier(processIdentifier)
+    : QObject(parent), m_processIdentifier(processIdentifier), m_guard(m_connection)
 {
     connect(&m_connection, &DevToolsConnection::eventReceived, this, &DevToolsBrowser::handleEvent);
-    connect(&m_connection, &DevToolsConnection::closed, this, &DevToolsBrowser::forgetTargets);
+    connect(&m_connection, &DevToolsConnection::closed, this, &DevToolsBrowser::handleClosed);
+}
+
+void DevToolsBrowser::handleClosed()
+{
+    forgetTargets();
+    m_guard.forget();
+    // While nobody holds its navigations the browser lets them all through, so the connection is
+    // made again at once rather than at the next look.
+    QTimer::singleShot(0, this, [this] { reconnect(kReconnectAttempts); });
+}
+
+void DevToolsBrowser::reconnect(int attemptsLeft)
+{
+    if (isConnected() || attemptsLeft <= 0 || m_endpoint.browserPath.isEmpty())
+        return;
+    // Not from inside another exchange's wait: a moment later.
+    if (EventWait::isWaiting()) {
+        QTimer::singleShot(kReconnectRetry, this, [this, attemptsLeft] { reconnect(attemptsLeft); });
+        return;
+    }
+    const Result<void> connected = connectTo(m_endpoint, QDeadlineTimer(kReconnectLimit));
+    if (!connected) {
+        qCInfo(lcDevTools).noquote() << QStringLiteral("reconnecting to the browser failed: ") +
+                                            connected.error();
+        QTimer::singleShot(kReconnectRetry, this, [this, attemptsLeft] { reconnect(attemptsLeft - 1); });
+    }
 }
 
 Result<void> DevToolsBrowser::connectTo(const DevToolsEndpoint& endpoint, const QDeadlineTimer& deadline)
@@ -50,6 +77,7 @@ Result<void> DevToolsBrowser::connectTo(const DevToolsEndpoint& endpoint, const 
     if (!opened)
         return opened;
     m_endpoint = resolved;
+    m_guard.begin();
     qCInfo(lcDevTools).noquote() << QStringLiteral("connected to the browser with process ") +
                                         QString::number(m_processIdentifier) + QStringLiteral(" on port ") +
                                         QString::number(resolved.port);
@@ -69,6 +97,11 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::pageTabs(const QDeadlineTim
     if (!attached)
         return Result<QList<Tab>>::failure(attached.error());
     describe(tabs, deadline);
+    // A navigation held and replaced meanwhile (even while this look waited) is already the
+    // block page, not a page to send there a second time, which would also cut short whatever
+    // the user opens next.
+    for (Tab& tab : tabs)
+        tab.url = m_guard.blockPageReplacing(tab.targetId, tab.url).value_or(tab.url);
     return tabs;
 }
 
@@ -257,6 +290,19 @@ Result<void> DevToolsBrowser::navigate(const QString& targetId, const QString& u
 
 void DevToolsBrowser::handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId)
 {
+    if (method == QStringLiteral("Target.attachedToTarget")) {
+        // Every page is attached on its own; its session serves the looks too, and the guard has
+        // switched on its page events.
+        const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+        const QString session = params.value(QStringLiteral("sessionId")).toString();
+        const QString targetId = info.value(QStringLiteral("targetId")).toString();
+        if (info.value(QStringLiteral("type")).toString() == QStringLiteral("page") &&
+            !m_sessions.contains(targetId)) {
+            m_sessions.insert(targetId, session);
+            m_committedLoaders.insert(session, QString());
+        }
+        return;
+    }
     if (method == QStringLiteral("Page.frameNavigated")) {
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
         if (!frame.contains(QStringLiteral("parentId")) && m_committedLoaders.contains(sessionId))

@@ -2,6 +2,7 @@
 
 #include "Platform/linux/DevToolsConnection.h"
 #include "Platform/linux/DevToolsEndpoint.h"
+#include "Platform/linux/DevToolsNavigationGuard.h"
 #include "Shared/Result.h"
 
 #include <QDeadlineTimer>
@@ -32,6 +33,10 @@ public:
     // modal dialog, a busy or frozen page) counts as hidden and is not waited for again until
     // it has answered.
     static constexpr std::chrono::milliseconds kTabAnswerLimit{300};
+    // A dropped connection is made again at once, a few times, before the next look tries.
+    static constexpr int kReconnectAttempts = 3;
+    static constexpr std::chrono::milliseconds kReconnectRetry{100};
+    static constexpr std::chrono::milliseconds kReconnectLimit{1000};
 
     explicit DevToolsBrowser(qint64 processIdentifier, QObject* parent = nullptr);
 
@@ -49,6 +54,7 @@ public:
     Result<void> navigate(const QString& targetId, const QString& url, const QDeadlineTimer& deadline);
 
     DevToolsConnection& connection() { return m_connection; }
+    DevToolsNavigationGuard& navigationGuard() { return m_guard; }
 
 private:
     Result<QList<Tab>> listPages(const QDeadlineTimer& deadline);
@@ -56,6 +62,8 @@ private:
     void describe(QList<Tab>& tabs, const QDeadlineTimer& deadline);
     void handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
     void forgetTargets();
+    void handleClosed();
+    void reconnect(int attemptsLeft);
     Result<QString> pageSession(const QString& targetId, const QDeadlineTimer& deadline);
 
     qint64 m_processIdentifier;
@@ -68,4 +76,6 @@ private:
     // sessionId → loader of the document its main frame last committed to, for the sessions
     // that report page events.
     QHash<QString, QString> m_committedLoaders;
+    // After the connection, so that it goes first.
+    DevToolsNavigationGuard m_guard;
 };

@@ -62,6 +62,20 @@ Result<void> DevToolsBrowserAutomation::setActiveTabURL(const QString& bundleIde
     return browser->navigate(seen->activeTab->targetId, url, deadline());
 }
 
+void DevToolsBrowserAutomation::setHandlers(Handlers handlers)
+{
+    m_navigationHandlers = std::move(handlers);
+    for (const auto& entry : m_browsers)
+        entry.second->navigationGuard().setHandlers(m_navigationHandlers);
+}
+
+void DevToolsBrowserAutomation::setWatchedSites(const QList<BlockedSite>& sites)
+{
+    m_watchedSites = sites;
+    for (const auto& entry : m_browsers)
+        entry.second->navigationGuard().setWatchedSites(m_watchedSites);
+}
+
 DevToolsBrowser* DevToolsBrowserAutomation::connectedBrowser(qint64 processIdentifier) const
 {
     const auto it = m_browsers.find(processIdentifier);
@@ -82,8 +96,11 @@ Result<DevToolsBrowser*> DevToolsBrowserAutomation::reach(const RunningApplicati
 {
     const qint64 pid = application.processIdentifier;
     auto& browser = m_browsers[pid];
-    if (!browser)
+    if (!browser) {
         browser = std::make_unique<DevToolsBrowser>(pid);
+        browser->navigationGuard().setHandlers(m_navigationHandlers);
+        browser->navigationGuard().setWatchedSites(m_watchedSites);
+    }
     if (browser->isConnected())
         return browser.get();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/BrowserAutomation.h"
+#include "Platform/NavigationInterceptor.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/DevToolsBrowser.h"
 #include "Platform/linux/DevToolsEndpointLocator.h"
@@ -20,7 +21,10 @@
 //
 // Calls are synchronous; the calls of one script share one look at the browser and one time
 // limit, and whatever is not done by then fails as the script's error.
-class DevToolsBrowserAutomation : public BrowserAutomation
+//
+// It also holds the navigations of every browser it is connected to until the engine has judged
+// them (see DevToolsNavigationGuard).
+class DevToolsBrowserAutomation : public BrowserAutomation, public NavigationInterceptor
 {
 public:
     static constexpr std::chrono::milliseconds kScriptTimeLimit{2000};
@@ -35,6 +39,9 @@ public:
     Result<int> windowCount(const QString& bundleIdentifier) override;
     Result<QString> activeTabURL(const QString& bundleIdentifier) override;
     Result<void> setActiveTabURL(const QString& bundleIdentifier, const QString& url) override;
+
+    void setHandlers(Handlers handlers) override;
+    void setWatchedSites(const QList<BlockedSite>& sites) override;
 
     // The connection to a running browser, if one is open: for what else listens to it.
     DevToolsBrowser* connectedBrowser(qint64 processIdentifier) const;
@@ -63,6 +70,8 @@ private:
     DevToolsEndpointLocator m_locator;
     std::chrono::milliseconds m_timeLimit;
     std::map<qint64, std::unique_ptr<DevToolsBrowser>> m_browsers;
+    Handlers m_navigationHandlers;
+    QList<BlockedSite> m_watchedSites;
 
     // The script running now, if any.
     std::optional<QString> m_scriptBundle;

@@ -8,6 +8,19 @@
 #include <QUrl>
 #include <QWebSocket>
 
+namespace {
+Result<QJsonObject> answerOf(const QJsonObject& reply)
+{
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isObject()) {
+        return Result<QJsonObject>::failure(error.toObject()
+                                                .value(QStringLiteral("message"))
+                                                .toString(QStringLiteral("the browser refused the command")));
+    }
+    return reply.value(QStringLiteral("result")).toObject();
+}
+} // namespace
+
 DevToolsConnection::DevToolsConnection(QObject* parent) : QObject(parent) {}
 
 DevToolsConnection::~DevToolsConnection()
@@ -30,6 +43,7 @@ void DevToolsConnection::close()
     // Deleting a socket from inside one of its own signals is not safe.
     m_socket.release()->deleteLater();
     m_answers.clear();
+    m_answerHandlers.clear();
 }
 
 Result<void> DevToolsConnection::open(const DevToolsEndpoint& endpoint, const QDeadlineTimer& deadline)
@@ -89,6 +103,17 @@ Result<void> DevToolsConnection::open(const DevToolsEndpoint& endpoint, const QD
 
 qint64 DevToolsConnection::send(const QString& method, const QJsonObject& params, const QString& sessionId)
 {
+    const qint64 id = post(method, params, sessionId);
+    if (id >= 0) {
+        m_answerHandlers.remove(id);
+        m_answers.insert(id, std::nullopt);
+    }
+    return id;
+}
+
+qint64 DevToolsConnection::post(const QString& method, const QJsonObject& params, const QString& sessionId,
+                                AnswerHandler onAnswer)
+{
     if (!isOpen())
         return -1;
     const qint64 id = m_nextId++;
@@ -97,7 +122,7 @@ qint64 DevToolsConnection::send(const QString& method, const QJsonObject& params
         message.insert(QStringLiteral("params"), params);
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
-    m_answers.insert(id, std::nullopt);
+    m_answerHandlers.insert(id, std::move(onAnswer));
     m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     return id;
 }
@@ -128,13 +153,7 @@ Result<QJsonObject> DevToolsConnection::takeAnswer(qint64 id)
     const std::optional<QJsonObject> reply = m_answers.take(id);
     if (!reply)
         return Result<QJsonObject>::failure(QStringLiteral("no answer"));
-    const QJsonValue error = reply->value(QStringLiteral("error"));
-    if (error.isObject()) {
-        return Result<QJsonObject>::failure(error.toObject()
-                                                .value(QStringLiteral("message"))
-                                                .toString(QStringLiteral("the browser refused the command")));
-    }
-    return reply->value(QStringLiteral("result")).toObject();
+    return answerOf(*reply);
 }
 
 void DevToolsConnection::forget(qint64 id)
@@ -167,7 +186,16 @@ void DevToolsConnection::handleMessage(const QString& text)
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QJsonValue id = message.value(QStringLiteral("id"));
     if (id.isDouble()) {
-        const auto it = m_answers.find(static_cast<qint64>(id.toDouble()));
+        const qint64 answered = static_cast<qint64>(id.toDouble());
+        const auto handler = m_answerHandlers.find(answered);
+        if (handler != m_answerHandlers.end()) {
+            const AnswerHandler onAnswer = std::move(*handler);
+            m_answerHandlers.erase(handler);
+            if (onAnswer)
+                onAnswer(answerOf(message));
+            return;
+        }
+        const auto it = m_answers.find(answered);
         if (it != m_answers.end())
             *it = message;
         Q_EMIT progressed();
@@ -189,6 +217,7 @@ void DevToolsConnection::handleDisconnect()
             m_closeReason = QStringLiteral("connection closed");
     }
     m_answers.clear();
+    m_answerHandlers.clear();
     Q_EMIT progressed();
     if (!m_wasOpen)
         return;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     bool isOpen() const;
     void close();
 
+    using AnswerHandler = std::function<void(const Result<QJsonObject>& answer)>;
+
     // Sends a command (to a page when sessionId is set) and returns its id, or -1 when closed.
     qint64 send(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {});
     // Whether every listed command has its answer by the deadline. False as soon as the
@@ -40,6 +43,10 @@ public:
     bool hasAnswer(qint64 id) const;
     // The command's "result", or the browser's error message for it. Forgets the command.
     Result<QJsonObject> takeAnswer(qint64 id);
+    // Sends a command that nobody waits for: its answer goes to onAnswer when it comes (dropped
+    // when onAnswer is empty or the connection closes first). Returns its id, or -1 when closed.
+    qint64 post(const QString& method, const QJsonObject& params, const QString& sessionId,
+                AnswerHandler onAnswer = {});
     // Stops waiting for a command: its answer is dropped when it comes.
     void forget(qint64 id);
     // send, waitForAnswers and takeAnswer in one, naming the command when it is not answered.
@@ -64,6 +71,8 @@ private:
     qint64 m_nextId = 1;
     // Commands still wanted: none until the answer arrives, then the whole reply.
     QHash<qint64, std::optional<QJsonObject>> m_answers;
+    // Posted commands still unanswered.
+    QHash<qint64, AnswerHandler> m_answerHandlers;
     QString m_closeReason;
     bool m_wasOpen = false;
 };

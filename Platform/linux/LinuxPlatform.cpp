@@ -12,5 +12,5 @@ BlockerPlatform LinuxPlatform::blockerPlatform()
         std::make_shared<ProcWorkspace>(QStringLiteral("/proc"), std::make_shared<X11ActiveWindow>());
     auto browsers = std::make_shared<DevToolsBrowserAutomation>(workspace);
     return BlockerPlatform{workspace, std::make_shared<LinuxAccessibilityTree>(),
-                           std::make_shared<ScriptShapeHost>(std::move(browsers))};
+                           std::make_shared<ScriptShapeHost>(browsers), browsers};
 }

@@ -7,6 +7,7 @@
 #include "URLDiscovery.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // "[<browser>] <text>": how the engine's lines about one browser begin.
@@ -76,6 +77,16 @@ AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* pa
                                                                    QStringLiteral("com.operasoftware.Opera")},
       m_rulesProvider([] { return QList<BlockedSite>(); }), m_onEvent([](const AccessibilityBlockerEvent&) {})
 {
+    if (m_platform.navigation) {
+        m_platform.navigation->setHandlers(NavigationInterceptor::Handlers{
+            [this](const QString& url) { return decideNavigation(url); },
+            [this](const NavigationBlock& block) {
+                qCInfo(lcAccessibility).noquote() << QStringLiteral("navigation held and blocked host=") +
+                                                         block.hostname + QStringLiteral(", matched=") +
+                                                         block.matchedDomain;
+                send(AccessibilityBlockerEvent::blocked(block.url, block.hostname, block.matchedDomain));
+            }});
+    }
     m_monitorTimer.setSingleShot(true);
     connect(&m_monitorTimer, &QTimer::timeout, this, [this] {
         tick();
@@ -83,6 +94,15 @@ AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* pa
         if (m_isMonitoring)
             scheduleNextTick(kPollIntervalMs);
     });
+}
+
+AccessibilityBlocker::~AccessibilityBlocker()
+{
+    // The interceptor may outlive us.
+    if (m_platform.navigation) {
+        m_platform.navigation->setHandlers({});
+        m_platform.navigation->setWatchedSites({});
+    }
 }
 
 bool AccessibilityBlocker::isTrusted() const
@@ -110,6 +130,37 @@ void AccessibilityBlocker::stop()
 {
     m_isMonitoring = false;
     m_monitorTimer.stop();
+    if (m_platform.navigation)
+        m_platform.navigation->setWatchedSites({});
+    // Watched again from the first tick after a new start.
+    m_ruleSet = RuleSet();
+    m_hasUnreportedRules = false;
+}
+
+void AccessibilityBlocker::refreshRules(const QList<BlockedSite>& rules)
+{
+    if (!m_ruleSet.update(rules))
+        return;
+    m_hasUnreportedRules = true;
+    if (m_platform.navigation)
+        m_platform.navigation->setWatchedSites(m_ruleSet.rules());
+}
+
+std::optional<NavigationBlock> AccessibilityBlocker::decideNavigation(const QString& url)
+{
+    if (!m_isMonitoring || isLeftAlone(url))
+        return std::nullopt;
+    const RulesProvider rulesProvider = m_rulesProvider;
+    refreshRules(rulesProvider());
+    const std::optional<QString> address = URLDiscovery::normalizedURLCandidate(url);
+    const std::optional<QString> host = address ? URLDiscovery::hostname(*address) : std::nullopt;
+    if (!host)
+        return std::nullopt;
+    const BlockedSite* matched = m_ruleSet.firstMatch(*host);
+    if (!matched)
+        return std::nullopt;
+    return NavigationBlock{*address, *host, matched->domain,
+                           BlockPage::blockPageURL(*address, matched->domain)};
 }
 
 void AccessibilityBlocker::scheduleNextTick(int delayMs)
@@ -158,10 +209,11 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     const QList<BlockedSite> rules = rulesProvider();
 
     // The summary and the index follow the list; an unchanged list keeps both, and its summary
-    // is then the one last reported.
-    const bool isNewList = m_ruleSet.update(rules);
-    const QString& summary = m_ruleSet.summary();
-    if (isNewList && summary != m_lastRulesSummary) {
+    // is then the one last reported. Copied: a navigation judged while this tick waits on a
+    // browser may replace the rule set.
+    refreshRules(rules);
+    const QString summary = m_ruleSet.summary();
+    if (std::exchange(m_hasUnreportedRules, false) && summary != m_lastRulesSummary) {
         m_lastRulesSummary = summary;
         const QString message = forBrowser(displayName, u"active rules count=") +
                                 QString::number(rules.size()) + QStringLiteral(": ") +
@@ -210,7 +262,7 @@ void AccessibilityBlocker::inspect(const RunningApplication& browser)
     qCInfo(lcAccessibility).noquote() << message;
     send(AccessibilityBlockerEvent::debug(message));
 
-    const QString& matchedDomain = matched->domain;
+    const QString matchedDomain = matched->domain;
     const QString blockPage = BlockPage::blockPageURL(*address, matchedDomain);
     if (setActiveTabURLByScript(*browser.bundleIdentifier, blockPage)) {
         send(AccessibilityBlockerEvent::blocked(*address, *host, matchedDomain));

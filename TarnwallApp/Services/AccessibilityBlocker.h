@@ -30,6 +30,7 @@ public:
     // With the desktop's real services.
     explicit AccessibilityBlocker(QObject* parent = nullptr);
     explicit AccessibilityBlocker(BlockerPlatform platform, QObject* parent = nullptr);
+    ~AccessibilityBlocker() override;
 
     // Whether the process may read the browsers, asked anew on every call.
     bool isTrusted() const;
@@ -46,6 +47,11 @@ public:
     // One pass of the monitor loop. The loop calls it; tests may too.
     void tick();
 
+    // The same decision as a tick's, for an address a browser is about to load or has just
+    // loaded: the rules in force now, first match wins, and the block page to show instead.
+    // Nothing while the blocker is not monitoring.
+    std::optional<NavigationBlock> decideNavigation(const QString& url);
+
     // An address-like text found in a browser's accessibility tree.
     struct URLCandidate
     {
@@ -58,6 +64,9 @@ private:
     void scheduleNextTick(int delayMs);
     void inspect(const RunningApplication& browser);
     void send(const AccessibilityBlockerEvent& event);
+    // Takes the provider's list; when it differs, the index is rebuilt and whoever holds
+    // navigations watches the new rules.
+    void refreshRules(const QList<BlockedSite>& rules);
 
     // The active tab's address: by script, else from the accessibility tree unless the user is
     // typing into a field.
@@ -75,6 +84,8 @@ private:
     EventHandler m_onEvent;
     QString m_lastRulesSummary;
     RuleSet m_ruleSet;
+    // The rule set changed since a tick last compared its summary.
+    bool m_hasUnreportedRules = false;
     QTimer m_monitorTimer;
     bool m_isMonitoring = false;
 };

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -328,6 +329,111 @@ TEST_F(DevToolsBridgeTest, ASlowBrowserNeverOverlapsTheEnginesTicks)
     blocker.stop();
     EXPECT_GE(rulesAsked, 2);
     EXPECT_EQ(host->maxDepth, 1);
+}
+
+TEST_F(DevToolsBridgeTest, HoldsEachNewTabUntilItsInterceptionIsOnAndShowsTheBlockPageBeforeFailing)
+{
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {Target{QStringLiteral("tab-1"), QStringLiteral("page"),
+                              QStringLiteral("https://start.test/"), QStringLiteral("visible"), true}};
+    startBrowserProcess(4242, browser.port());
+    QList<NavigationBlock> reported;
+    m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
+                                   if (!url.contains(QStringLiteral("blocked.test")))
+                                       return std::nullopt;
+                                   return NavigationBlock{url, QStringLiteral("www.blocked.test"),
+                                                          QStringLiteral("blocked.test"),
+                                                          QStringLiteral("data:text/html,blocked")};
+                               },
+                               [&reported](const NavigationBlock& block) {
+                                   reported.append(block);
+                               }});
+    m_automation->setWatchedSites(
+        {BlockedSite{QUuid::createUuid(), QStringLiteral("blocked.test"), true, {}}});
+    ASSERT_TRUE(m_automation->windowCount(kChrome));
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }));
+
+    // A new tab waits at its start until interception is on in it.
+    Target opened;
+    opened.id = QStringLiteral("tab-2");
+    browser.targets.append(opened);
+    browser.commands.clear();
+    browser.sendEvent(
+        QStringLiteral("Target.attachedToTarget"),
+        {{QStringLiteral("sessionId"), QStringLiteral("session-tab-2")},
+         {QStringLiteral("waitingForDebugger"), true},
+         {QStringLiteral("targetInfo"), QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
+                                                    {QStringLiteral("type"), QStringLiteral("page")},
+                                                    {QStringLiteral("url"), QString()}}}});
+    ASSERT_TRUE(waitUntil([&] { return browser.commands.contains(QStringLiteral("Page.enable tab-2")); }));
+    EXPECT_EQ(browser.commands, QStringList({QStringLiteral("Fetch.enable tab-2"),
+                                             QStringLiteral("Runtime.runIfWaitingForDebugger tab-2"),
+                                             QStringLiteral("Page.enable tab-2")}));
+
+    // An allowed document goes on at once; a blocked one is replaced before it is failed.
+    browser.commands.clear();
+    const auto paused = [&](const char* requestId, const char* url) {
+        browser.sendEvent(
+            QStringLiteral("Fetch.requestPaused"),
+            {{QStringLiteral("requestId"), QString::fromUtf8(requestId)},
+             {QStringLiteral("frameId"), QStringLiteral("tab-2")},
+             {QStringLiteral("resourceType"), QStringLiteral("Document")},
+             {QStringLiteral("request"), QJsonObject{{QStringLiteral("url"), QString::fromUtf8(url)}}}},
+            QStringLiteral("session-tab-2"));
+    };
+    paused("r1", "https://allowed.test/");
+    paused("r2", "https://www.blocked.test/a");
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.commands.contains(QStringLiteral("Fetch.failRequest tab-2")); }));
+    EXPECT_EQ(browser.commands, QStringList({QStringLiteral("Fetch.continueRequest tab-2"),
+                                             QStringLiteral("Page.navigate tab-2"),
+                                             QStringLiteral("Fetch.failRequest tab-2")}));
+    EXPECT_EQ(browser.navigations.value(QStringLiteral("tab-2")), QStringLiteral("data:text/html,blocked"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().url, QStringLiteral("https://www.blocked.test/a"));
+
+    // The same navigation reported again by the tab is the same block.
+    browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                      {{QStringLiteral("targetInfo"),
+                        QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
+                                    {QStringLiteral("type"), QStringLiteral("page")},
+                                    {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/a")}}}});
+    QTest::qWait(100);
+    EXPECT_EQ(reported.size(), 1);
+
+    // Anything else held at its start is only let go.
+    browser.commands.clear();
+    browser.sendEvent(
+        QStringLiteral("Target.attachedToTarget"),
+        {{QStringLiteral("sessionId"), QStringLiteral("session-worker-1")},
+         {QStringLiteral("waitingForDebugger"), true},
+         {QStringLiteral("targetInfo"),
+          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("worker-1")},
+                      {QStringLiteral("type"), QStringLiteral("service_worker")},
+                      {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/sw.js")}}}});
+    ASSERT_TRUE(waitUntil([&] { return !browser.commands.isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(browser.commands, QStringList{QStringLiteral("Runtime.runIfWaitingForDebugger worker-1")});
+}
+
+TEST_F(DevToolsBridgeTest, ADroppedConnectionIsMadeAgainAtOnceWithoutWaitingForALook)
+{
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {Target{QStringLiteral("tab-1"), QStringLiteral("page"),
+                              QStringLiteral("https://start.test/"), QStringLiteral("visible"), true}};
+    startBrowserProcess(4243, browser.port());
+    ASSERT_TRUE(m_automation->windowCount(kChrome));
+    ASSERT_EQ(browser.webSocketConnections, 1);
+
+    // While nobody holds the browser's navigations it lets them all through.
+    browser.commands.clear();
+    browser.dropConnections();
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
+    EXPECT_EQ(browser.webSocketConnections, 2);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ bool FakeDevToolsBrowser::listen()
 void FakeDevToolsBrowser::stop()
 {
     m_server.close();
+    dropConnections();
+}
+
+void FakeDevToolsBrowser::dropConnections()
+{
     const QList<QWebSocket*> sockets = m_sockets;
     m_sockets.clear();
     for (QWebSocket* socket : sockets) {
@@ -44,6 +49,17 @@ void FakeDevToolsBrowser::stop()
         socket->abort();
         socket->deleteLater();
     }
+}
+
+void FakeDevToolsBrowser::sendEvent(const QString& method, const QJsonObject& params,
+                                    const QString& sessionId)
+{
+    QJsonObject event{{QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    if (!sessionId.isEmpty())
+        event.insert(QStringLiteral("sessionId"), sessionId);
+    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+    for (QWebSocket* socket : std::as_const(m_sockets))
+        socket->sendTextMessage(text);
 }
 
 void FakeDevToolsBrowser::handleConnection()

@@ -40,6 +40,10 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     // Closes the port and every connection, as a browser that is killed.
     void stop();
+    // Closes every connection but keeps the port open, as a browser that drops its clients.
+    void dropConnections();
+    // Sends a protocol event on every connection (to a page session when sessionId is set).
+    void sendEvent(const QString& method, const QJsonObject& params, const QString& sessionId = {});
 
     QList<Target> targets;
     // Answers are held back this long.

@@ -33,7 +33,8 @@ TEST(ProcWorkspaceTest, ListsMainBrowserProcessesInProcessOrder)
     ProcWorkspace workspace(proc.path());
     const QList<RunningApplication> applications = workspace.runningApplications();
     ASSERT_EQ(applications.size(), 3);
-    EXPECT_EQ(applications[0], (RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 120}));
+    EXPECT_EQ(applications[0],
+              (RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 120}));
     EXPECT_EQ(applications[1].bundleIdentifier, QStringLiteral("com.brave.Browser"));
     EXPECT_EQ(applications[1].processIdentifier, 900);
     EXPECT_EQ(applications[2].bundleIdentifier, QStringLiteral("com.microsoft.edgemac"));
@@ -47,8 +48,10 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
         const char* executable;
         const char* bundleID;
     } cases[] = {
-        {"/usr/bin/chromium", "com.google.Chrome"},       {"/opt/google/chrome/chrome", "com.google.Chrome"},
-        {"msedge", "com.microsoft.edgemac"},              {"/usr/bin/brave-browser", "com.brave.Browser"},
+        {"/usr/bin/chromium", "com.google.Chrome"},
+        {"/opt/google/chrome/chrome", "com.google.Chrome"},
+        {"msedge", "com.microsoft.edgemac"},
+        {"/usr/bin/brave-browser", "com.brave.Browser"},
         {"/usr/lib/x86_64-linux-gnu/opera/opera", "com.operasoftware.Opera"},
     };
     for (const auto& c : cases) {
@@ -58,7 +61,8 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
         EXPECT_TRUE(browser->localizedName) << c.executable;
     }
     EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
-    EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
+    EXPECT_FALSE(
+        ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
 }
 
 TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)

@@ -1,11 +1,28 @@
 #include "BrowserControl.h"
 
-#include "tests/support/WaitUntil.h"
-
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUrl>
+
+bool BrowserControl::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(1);
+    loop.exec();
+    return condition();
+}
 
 BrowserControl::BrowserControl()
 {
@@ -17,7 +34,7 @@ BrowserControl::BrowserControl()
 Result<void> BrowserControl::connectTo(quint16 port, const QString& browserPath)
 {
     m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:") + QString::number(port) + browserPath));
-    if (!waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+    if (!waitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000))
         return Result<void>::failure(QStringLiteral("cannot connect to the browser: ") +
                                      m_socket.errorString());
     return Result<void>::success();
@@ -57,10 +74,96 @@ Result<void> BrowserControl::navigate(const QString& url)
              m_sessionId);
     if (!started)
         return Result<void>::failure(started.error());
+    // A navigation that a blocker held and replaced (or refused) did start.
     const QString refusal = started->value(QStringLiteral("errorText")).toString();
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty() && refusal != QStringLiteral("net::ERR_ABORTED") &&
+        refusal != QStringLiteral("net::ERR_BLOCKED_BY_CLIENT"))
         return Result<void>::failure(QStringLiteral("navigation failed: ") + refusal);
     return Result<void>::success();
+}
+
+Result<QJsonValue> BrowserControl::evaluate(const QString& expression)
+{
+    const Result<QJsonObject> reply = call(
+        QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}}, m_sessionId);
+    if (!reply)
+        return Result<QJsonValue>::failure(reply.error());
+    if (reply->contains(QStringLiteral("exceptionDetails")))
+        return Result<QJsonValue>::failure(
+            QStringLiteral("the script failed: ") +
+            QString::fromUtf8(
+                QJsonDocument(reply->value(QStringLiteral("exceptionDetails")).toObject()).toJson()));
+    return reply->value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+}
+
+Result<QStringList> BrowserControl::childFrameURLs()
+{
+    const Result<QJsonObject> tree = call(QStringLiteral("Page.getFrameTree"), {}, m_sessionId);
+    if (!tree)
+        return Result<QStringList>::failure(tree.error());
+    QStringList urls;
+    const auto collect = [&urls](const auto& self, const QJsonObject& node) -> void {
+        for (const QJsonValue& child : node.value(QStringLiteral("childFrames")).toArray()) {
+            urls.append(child.toObject()
+                            .value(QStringLiteral("frame"))
+                            .toObject()
+                            .value(QStringLiteral("url"))
+                            .toString());
+            self(self, child.toObject());
+        }
+    };
+    collect(collect, tree->value(QStringLiteral("frameTree")).toObject());
+    // Frames in a process of their own are targets of their own.
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<QStringList>::failure(targets.error());
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("iframe") &&
+            target.value(QStringLiteral("parentId")).toString() == m_targetId)
+            urls.append(target.value(QStringLiteral("url")).toString());
+    }
+    return urls;
+}
+
+Result<QStringList> BrowserControl::tabURLs()
+{
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<QStringList>::failure(targets.error());
+    QStringList urls;
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("page"))
+            urls.append(target.value(QStringLiteral("url")).toString());
+    }
+    return urls;
+}
+
+Result<void> BrowserControl::closeOtherTabs()
+{
+    const Result<QJsonObject> targets = call(QStringLiteral("Target.getTargets"));
+    if (!targets)
+        return Result<void>::failure(targets.error());
+    for (const QJsonValue& entry : targets->value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject target = entry.toObject();
+        const QString id = target.value(QStringLiteral("targetId")).toString();
+        if (target.value(QStringLiteral("type")).toString() == QStringLiteral("page") && id != m_targetId) {
+            const Result<QJsonObject> closed =
+                call(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+            if (!closed)
+                return Result<void>::failure(closed.error());
+        }
+    }
+    return Result<void>::success();
+}
+
+Result<void> BrowserControl::watchTargets()
+{
+    const Result<QJsonObject> watched =
+        call(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
+    return watched ? Result<void>::success() : Result<void>::failure(watched.error());
 }
 
 Result<QString> BrowserControl::currentURL()
@@ -81,7 +184,7 @@ Result<QJsonObject> BrowserControl::call(const QString& method, const QJsonObjec
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    if (!waitUntil([&] { return m_answers.contains(id); }, timeoutMs))
+    if (!waitFor([&] { return m_answers.contains(id); }, timeoutMs))
         return Result<QJsonObject>::failure(method + QStringLiteral(" was not answered"));
     const QJsonObject answer = m_answers.take(id);
     if (answer.contains(QStringLiteral("error")))
@@ -98,7 +201,22 @@ void BrowserControl::handleMessage(const QString& text)
         m_answers.insert(message.value(QStringLiteral("id")).toInteger(), message);
         return;
     }
-    if (message.value(QStringLiteral("method")).toString() == QStringLiteral("Page.frameNavigated") &&
+    const QString method = message.value(QStringLiteral("method")).toString();
+    if (method == QStringLiteral("Target.targetCreated") ||
+        method == QStringLiteral("Target.targetInfoChanged")) {
+        const QJsonObject info =
+            message.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetInfo")).toObject();
+        targetChanges.append(TargetChange{info.value(QStringLiteral("targetId")).toString(),
+                                          info.value(QStringLiteral("type")).toString(),
+                                          info.value(QStringLiteral("url")).toString(), m_clock.elapsed()});
+        return;
+    }
+    if (method == QStringLiteral("Page.loadEventFired") &&
+        message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
+        loads.append(m_clock.elapsed());
+        return;
+    }
+    if (method == QStringLiteral("Page.frameNavigated") &&
         message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
         const QJsonObject frame =
             message.value(QStringLiteral("params")).toObject().value(QStringLiteral("frame")).toObject();

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QWebSocket>
+
+#include <functional>
 
 // The test's own hand on the browser, on a second DevTools connection: it plays the user who
 // types addresses, and it watches what the tab shows.
@@ -30,8 +33,21 @@ public:
     // Attaches to the browser's first tab and follows its main-frame navigations.
     Result<void> attachToFirstTab();
 
-    // Loads an address in the tab, as a typed address; returns once the browser started it.
+    // Loads an address in the tab, as a typed address; returns once the browser started it (a
+    // navigation replaced by another or blocked by a client counts as started).
     Result<void> navigate(const QString& url);
+    // Runs a script in the tab's page, as if the user had just clicked, and returns its value.
+    Result<QJsonValue> evaluate(const QString& expression);
+    // The addresses of the tab's frames below the main one.
+    Result<QStringList> childFrameURLs();
+    // The addresses of every tab.
+    Result<QStringList> tabURLs();
+
+    // Closes every tab but the one this control follows.
+    Result<void> closeOtherTabs();
+    // Follows every target's address from now on, into targetChanges.
+    Result<void> watchTargets();
+
     // The address the tab shows now.
     Result<QString> currentURL();
 
@@ -39,8 +55,23 @@ public:
                              const QString& sessionId = {}, int timeoutMs = 10000);
 
     const QElapsedTimer& clock() const { return m_clock; }
+    // Runs the event loop until the condition holds or the time is up; whether it held. Unlike
+    // sleeping between looks, it handles the browser's messages the moment they arrive, so the
+    // times on clock() are exact to the millisecond.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
     // Every main-frame navigation the tab committed, in order.
     QList<Navigation> navigations;
+    // When the tab's page finished loading, in order.
+    QList<qint64> loads;
+    struct TargetChange
+    {
+        QString targetId;
+        QString type;
+        QString url;
+        qint64 at = 0;
+    };
+    // Every address a target reported, once watchTargets() was called.
+    QList<TargetChange> targetChanges;
 
 private:
     void handleMessage(const QString& text);

@@ -86,6 +86,8 @@ Result<void> ChromiumProcess::start(int timeoutMs)
                                  QStringLiteral("--disable-background-networking"),
                                  QStringLiteral("--disable-component-update"),
                                  QStringLiteral("--disable-sync"),
+                                 // Scripted window.open stands for a click on a link that opens one.
+                                 QStringLiteral("--disable-popup-blocking"),
                                  QStringLiteral("--user-data-dir=") + userDataFolder(),
                                  QStringLiteral("--remote-debugging-port=0"),
                                  QStringLiteral("--host-resolver-rules=MAP * 127.0.0.1"),

@@ -22,6 +22,17 @@ QString LoopbackPageServer::url(const QString& host, const QString& path) const
     return QStringLiteral("http://") + host + u':' + QString::number(port()) + path;
 }
 
+int LoopbackPageServer::requestsFor(const QByteArray& host) const
+{
+    int count = 0;
+    for (const Request& request : requests) {
+        const QByteArray name = request.host.left(request.host.lastIndexOf(':'));
+        if (name == host || name.endsWith(QByteArray('.' + host)))
+            ++count;
+    }
+    return count;
+}
+
 void LoopbackPageServer::answer(QTcpSocket* socket)
 {
     const QByteArray head = socket->peek(socket->bytesAvailable());
@@ -29,6 +40,11 @@ void LoopbackPageServer::answer(QTcpSocket* socket)
     if (end < 0)
         return;
     socket->read(end + 4);
+    // A form's body, by its length.
+    for (const QByteArray& line : head.left(end).split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            socket->read(line.mid(15).trimmed().toLongLong());
+    }
 
     Request request;
     const QList<QByteArray> lines = head.left(end).split('\n');
@@ -38,7 +54,17 @@ void LoopbackPageServer::answer(QTcpSocket* socket)
         if (line.toLower().startsWith("host:"))
             request.host = line.mid(5).trimmed();
     }
+    request.method = first.value(0);
     requests.append(request);
+
+    if (request.path.startsWith("/redirect?to=")) {
+        const QByteArray target = QByteArray::fromPercentEncoding(request.path.mid(13));
+        socket->write("HTTP/1.1 302 Found\r\nLocation: " + target +
+                      "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: keep-alive\r\n\r\n");
+        if (socket->bytesAvailable() > 0)
+            answer(socket);
+        return;
+    }
 
     const QByteArray name = request.host.left(request.host.lastIndexOf(':'));
     const QByteArray body = request.path == "/favicon.ico"

@@ -6,7 +6,8 @@
 #include <QTcpServer>
 
 // A web server on loopback that answers every request with a small page naming the host it
-// was asked for. With the browser resolving every name to 127.0.0.1, any host name reaches it.
+// was asked for, except "/redirect?to=<percent-encoded address>", which redirects there. With the browser
+// resolving every name to 127.0.0.1, any host name reaches it.
 class LoopbackPageServer : public QObject
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ class LoopbackPageServer : public QObject
 public:
     struct Request
     {
+        QByteArray method;
         QByteArray host;
         QByteArray path;
     };
@@ -24,6 +26,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     // http://<host>:<port><path>
     QString url(const QString& host, const QString& path = QStringLiteral("/")) const;
+    // How many requests named a host that is `host` or ends in "." + `host`.
+    int requestsFor(const QByteArray& host) const;
 
     QList<Request> requests;
 
