@@ -1,5 +1,6 @@
 #include "TarnwallApp/App/PasswordDialog.h"
 #include "tests/support/InMemoryUserDefaults.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,45 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Answers modal windows as they open, one scripted step per window. A window without a step
-// fails the test and is closed, so that a wrong script never hangs the suite.
-class ModalAnswerer : public QObject
-{
-public:
-    using Step = std::function<void(QWidget* window)>;
-
-    explicit ModalAnswerer(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-        m_timer.start();
-    }
-
-    int windowsSeen() const { return m_windowsSeen; }
-    qsizetype stepsLeft() const { return m_steps.size(); }
-
-private:
-    void poll()
-    {
-        QWidget* window = QApplication::activeModalWidget();
-        // A QPointer forgets a closed window, so a new one at the same address still counts.
-        if (!window || window == m_current)
-            return;
-        m_current = window;
-        ++m_windowsSeen;
-        if (m_steps.isEmpty()) {
-            ADD_FAILURE() << "unexpected window " << window->objectName().toStdString();
-            window->close();
-            return;
-        }
-        m_steps.takeFirst()(window);
-    }
-
-    QList<Step> m_steps;
-    QPointer<QWidget> m_current;
-    QTimer m_timer;
-    int m_windowsSeen = 0;
-};
 
 void clickOrClose(QWidget* window, QPushButton* button, const char* what)
 {
