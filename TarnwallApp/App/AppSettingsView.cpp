@@ -25,17 +25,9 @@ constexpr int kIdealHeight = 680;
 constexpr int kMaximumDelayMinutes = 120;
 constexpr int kMinimumPasswordLength = 4;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: ") + Theme::css(color));
-    return label;
-}
-
 QLabel* makeNote(const QString& text, QWidget* parent)
 {
-    QLabel* note = makeLabel(text, Theme::font(13), Theme::secondaryText(), parent);
+    QLabel* note = Theme::label(text, Theme::font(13), Theme::secondaryText(), parent);
     note->setWordWrap(true);
     return note;
 }
@@ -180,9 +172,10 @@ QString AppSettingsView::delayText(double hours)
 QWidget* AppSettingsView::makeCancelDelaySection()
 {
     QWidget* section = makeSection(this, QStringLiteral("cancelDelaySection"));
-    QLabel* heading = makeLabel(QStringLiteral("取消锁定等待时间"), Theme::font(18, QFont::DemiBold),
-                                Theme::darkGrey(), section);
-    m_delayValue = makeLabel(QString(), Theme::digitsFont(18, QFont::Medium), Theme::tarnwallTeal(), section);
+    QLabel* heading = Theme::label(QStringLiteral("取消锁定等待时间"), Theme::font(18, QFont::DemiBold),
+                                   Theme::darkGrey(), section);
+    m_delayValue =
+        Theme::label(QString(), Theme::digitsFont(18, QFont::Medium), Theme::tarnwallTeal(), section);
     m_delayValue->setObjectName(QStringLiteral("cancelDelayValue"));
 
     auto* headingRow = new QHBoxLayout;
@@ -225,8 +218,8 @@ QWidget* AppSettingsView::makeCancelDelaySection()
 QWidget* AppSettingsView::makePasswordSection()
 {
     QWidget* section = makeSection(this, QStringLiteral("passwordSection"));
-    QLabel* heading =
-        makeLabel(QStringLiteral("设置密码"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
+    QLabel* heading = Theme::label(QStringLiteral("设置密码"), Theme::font(18, QFont::DemiBold),
+                                   Theme::darkGrey(), section);
     m_passwordState = new QLabel(section);
     m_passwordState->setObjectName(QStringLiteral("passwordState"));
     m_passwordState->setFont(Theme::font(16, QFont::Medium));
@@ -288,7 +281,7 @@ QWidget* AppSettingsView::makePermissionSection()
 {
     QWidget* section = makeSection(this, QStringLiteral("permissionSection"));
     QLabel* heading =
-        makeLabel(QStringLiteral("权限"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
+        Theme::label(QStringLiteral("权限"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
     auto* button = new QPushButton(QStringLiteral("授权/打开辅助功能设置"), section);
     button->setObjectName(QStringLiteral("permissionButton"));
     button->setAutoDefault(false);

@@ -53,14 +53,6 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
         widget->setFont(font);
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: ") + Theme::css(color) +
-                         QStringLiteral("; background: transparent;"));
-    return label;
-}
 } // namespace
 
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
@@ -213,29 +205,12 @@ QWidget* RootView::makeApplicationsPlaceholder()
     placeholder->setStyleSheet(
         QStringLiteral("QWidget#applicationsPlaceholder { background: transparent; }"));
 
-    auto* icon = new QLabel(placeholder);
     const qreal scale = devicePixelRatioF();
     QPixmap pixmap = QPixmap::fromImage(
         SymbolIcons::image(QStringLiteral("app.dashed"), QSize(44, 44) * scale, Theme::secondaryText()));
     pixmap.setDevicePixelRatio(scale);
-    icon->setPixmap(pixmap);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
-
-    QLabel* title = makeLabel(QStringLiteral("应用屏蔽稍后加入"), Theme::font(20, QFont::DemiBold),
-                              Theme::darkGrey(), placeholder);
-    title->setAlignment(Qt::AlignCenter);
-    QLabel* line = makeLabel(QStringLiteral("当前版本先专注网站屏蔽。"), Theme::font(14),
-                             Theme::secondaryText(), placeholder);
-    line->setAlignment(Qt::AlignCenter);
-
-    auto* column = new QVBoxLayout(placeholder);
-    column->setSpacing(10);
-    column->addStretch();
-    column->addWidget(icon);
-    column->addWidget(title);
-    column->addWidget(line);
-    column->addStretch();
+    Theme::fillEmptyState(placeholder, pixmap, QStringLiteral("应用屏蔽稍后加入"), 20,
+                          QStringLiteral("当前版本先专注网站屏蔽。"), 14);
     return placeholder;
 }
 

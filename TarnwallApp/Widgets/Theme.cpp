@@ -1,8 +1,11 @@
 #include "Theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 
 QColor Theme::tarnwallTeal()
 {
@@ -130,4 +133,35 @@ void Theme::applyApplicationLook(QApplication& application)
         QStringLiteral("; }"
                        "QLineEdit:focus { border: 1px solid ") +
         teal + QStringLiteral("; }"));
+}
+
+QLabel* Theme::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: ") + css(color) +
+                         QStringLiteral("; background: transparent;"));
+    return label;
+}
+
+void Theme::fillEmptyState(QWidget* container, const QPixmap& symbol, const QString& title, int titleSize,
+                           const QString& line, int lineSize)
+{
+    auto* icon = new QLabel(container);
+    icon->setObjectName(container->objectName() + QStringLiteral("Icon"));
+    icon->setPixmap(symbol);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    QLabel* titleLabel = label(title, font(titleSize, QFont::DemiBold), darkGrey(), container);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QLabel* lineLabel = label(line, font(lineSize), secondaryText(), container);
+    lineLabel->setAlignment(Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(container);
+    column->setSpacing(10);
+    column->addStretch();
+    column->addWidget(icon);
+    column->addWidget(titleLabel);
+    column->addWidget(lineLabel);
+    column->addStretch();
 }

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
+class QPixmap;
+class QWidget;
 
 // The application's colours and type. Sizes are in pixels, so that layouts hold on every screen.
 namespace Theme {
@@ -31,6 +34,13 @@ QString css(const QColor& color);
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A font whose digits all have the same width, for clocks and counters.
 QFont digitsFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// A text in a font and colour, on whatever lies behind it.
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// Fills `container` with the centred column that stands in for an empty list: a symbol, a
+// title and one line of explanation.
+void fillEmptyState(QWidget* container, const QPixmap& symbol, const QString& title, int titleSize,
+                    const QString& line, int lineSize);
+
 // The application-wide look: the Fusion style with a light palette in these colours and the
 // interface font, so that the views read the same on every desktop and in dark themes.
 void applyApplicationLook(QApplication& application);

@@ -12,16 +12,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: ") + Theme::css(color));
-    return label;
-}
-} // namespace
-
 ScheduleListView::ScheduleListView(AppViewModel& viewModel, QWidget* parent)
     : QScrollArea(parent), m_viewModel(viewModel)
 {
@@ -61,10 +51,10 @@ QWidget* ScheduleListView::makeHeader()
     auto* header = new QWidget;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(makeLabel(QStringLiteral("每日锁定计划"), Theme::font(22, QFont::DemiBold),
-                                Theme::darkGrey(), header));
-    titles->addWidget(makeLabel(QStringLiteral("到点自动开启屏蔽，到结束时间自动关闭。"), Theme::font(13),
-                                Theme::secondaryText(), header));
+    titles->addWidget(Theme::label(QStringLiteral("每日锁定计划"), Theme::font(22, QFont::DemiBold),
+                                   Theme::darkGrey(), header));
+    titles->addWidget(Theme::label(QStringLiteral("到点自动开启屏蔽，到结束时间自动关闭。"), Theme::font(13),
+                                   Theme::secondaryText(), header));
 
     auto* add = new SymbolButton(QStringLiteral("plus.circle.fill"), 28, 36, header);
     add->setObjectName(QStringLiteral("scheduleAddButton"));
@@ -88,30 +78,13 @@ QWidget* ScheduleListView::makeEmptyState()
     empty->setObjectName(QStringLiteral("scheduleEmptyState"));
     empty->setMinimumHeight(230);
 
-    auto* icon = new QLabel(empty);
-    icon->setObjectName(QStringLiteral("scheduleEmptyIcon"));
     const qreal scale = devicePixelRatioF();
     QPixmap pixmap =
         QPixmap::fromImage(SymbolIcons::image(QStringLiteral("calendar.badge.clock"), QSize(42, 42) * scale,
                                               Theme::withAlpha(Theme::tarnwallTeal(), 0.85)));
     pixmap.setDevicePixelRatio(scale);
-    icon->setPixmap(pixmap);
-    icon->setAlignment(Qt::AlignCenter);
-
-    auto* title =
-        makeLabel(QStringLiteral("还没有计划"), Theme::font(19, QFont::DemiBold), Theme::darkGrey(), empty);
-    title->setAlignment(Qt::AlignCenter);
-    auto* line = makeLabel(QStringLiteral("点右上角加号，设置每天自动锁定的时间段。"), Theme::font(13),
-                           Theme::secondaryText(), empty);
-    line->setAlignment(Qt::AlignCenter);
-
-    auto* column = new QVBoxLayout(empty);
-    column->setSpacing(10);
-    column->addStretch();
-    column->addWidget(icon);
-    column->addWidget(title);
-    column->addWidget(line);
-    column->addStretch();
+    Theme::fillEmptyState(empty, pixmap, QStringLiteral("还没有计划"), 19,
+                          QStringLiteral("点右上角加号，设置每天自动锁定的时间段。"), 13);
     return empty;
 }
 
