@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 QByteArray ActivityLogCodec::encode(const QList<BlockActivity>& entriesOldestFirst)
 {
     QJsonArray entries;
@@ -17,6 +19,11 @@ QByteArray ActivityLogCodec::encode(const QList<BlockActivity>& entriesOldestFir
         };
         if (activity.presetName)
             entry.insert(QStringLiteral("presetName"), *activity.presetName);
+        if (activity.application) {
+            entry.insert(QStringLiteral("application"),
+                         QJsonObject{{QStringLiteral("desktopFileID"), activity.application->desktopFileID},
+                                     {QStringLiteral("processID"), activity.application->processID}});
+        }
         entries.append(entry);
     }
     const QJsonObject root{{QStringLiteral("version"), kFormatVersion}, {QStringLiteral("entries"), entries}};
@@ -58,6 +65,15 @@ Result<QList<BlockActivity>> ActivityLogCodec::decode(const QByteArray& bytes)
         activity.hostname = r.string(QStringLiteral("hostname"));
         activity.matchedDomain = r.string(QStringLiteral("matchedDomain"));
         activity.presetName = r.optionalString(QStringLiteral("presetName"));
+        if (r.has(QStringLiteral("application"))) {
+            JsonReader closed(r.object(QStringLiteral("application")), r.pathOf(QStringLiteral("application")));
+            ClosedApplication application;
+            application.desktopFileID = closed.string(QStringLiteral("desktopFileID"));
+            application.processID = closed.integer(QStringLiteral("processID"), 1, std::numeric_limits<int>::max());
+            if (closed.failed())
+                return R::failure(closed.error());
+            activity.application = application;
+        }
         if (r.failed())
             return R::failure(r.error());
         entries.append(std::move(activity));

@@ -10,10 +10,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr int kLockTimeoutMs = 5000;
-}
+// Both programs see a closing within a second or two of each other.
+constexpr qint64 kSameClosingWindowMs = 30'000;
+} // namespace
 
 ActivityLogStore::ActivityLogStore(int maxEntries) : ActivityLogStore(maxEntries, defaultFilePath()) {}
 
@@ -38,8 +41,24 @@ QFuture<Result<BlockActivity>> ActivityLogStore::record(const QString& hostname,
                                                         const QDateTime& at)
 {
     BlockActivity activity{QUuid::createUuid(), at.toUTC(), hostname, matchedDomain, presetName};
+    return QtConcurrent::run(&m_worker, [this, activity = std::move(activity)]() mutable -> Result<BlockActivity> {
+        Result<std::optional<BlockActivity>> appended = appendLocked(std::move(activity));
+        if (!appended)
+            return Result<BlockActivity>::failure(appended.error());
+        return *std::move(appended).value();
+    });
+}
+
+QFuture<Result<std::optional<BlockActivity>>>
+ActivityLogStore::recordApplicationClosing(const QString& name, const ClosedApplication& closed, const QDateTime& at)
+{
+    BlockActivity activity{QUuid::createUuid(), at.toUTC(), name, closed.desktopFileID, std::nullopt, closed};
     return QtConcurrent::run(&m_worker, [this, activity = std::move(activity)]() mutable {
-        return appendLocked(std::move(activity));
+        const auto isSameEvent = [application = activity.application,
+                                  at = activity.blockedAt](const BlockActivity& stored) {
+            return stored.application == application && std::abs(stored.blockedAt.msecsTo(at)) < kSameClosingWindowMs;
+        };
+        return appendLocked(std::move(activity), isSameEvent);
     });
 }
 
@@ -59,9 +78,11 @@ void ActivityLogStore::recordLater(QObject* context, std::function<QDateTime()> 
         Qt::QueuedConnection);
 }
 
-Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) const
+Result<std::optional<BlockActivity>>
+ActivityLogStore::appendLocked(BlockActivity activity,
+                               const std::function<bool(const BlockActivity&)>& isSameEvent) const
 {
-    using R = Result<BlockActivity>;
+    using R = Result<std::optional<BlockActivity>>;
     if (auto folder = PrivateFile::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
         return R::failure(folder.error());
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
@@ -85,12 +106,14 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
         }
     }
 
+    if (isSameEvent && std::any_of(stored.cbegin(), stored.cend(), isSameEvent))
+        return std::optional<BlockActivity>();
     stored.append(activity);
     if (stored.size() > m_maxEntries)
         stored.remove(0, stored.size() - m_maxEntries);
     if (auto written = PrivateFile::writeAtomically(m_filePath, ActivityLogCodec::encode(stored)); !written)
         return R::failure(written.error());
-    return activity;
+    return std::optional<BlockActivity>(std::move(activity));
 }
 
 Result<QList<BlockActivity>> ActivityLogStore::entries() const

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-// The bounded log of blocked pages, shared by both programs. Each record is a locked
+// The bounded log of blocked pages and closed applications, shared by both programs. Each record is a locked
 // read-modify-write of the file, so two processes recording at once lose nothing; the oldest
 // entries go when the log is full.
 class ActivityLogStore
@@ -34,6 +34,13 @@ public:
     QFuture<Result<BlockActivity>> record(const QString& hostname, const QString& matchedDomain,
                                           const std::optional<QString>& presetName, const QDateTime& at);
 
+    // Appends the closing of an application unless the other program has recorded the same
+    // closing already (both close the same processes): the value is then empty, and the caller
+    // leaves the rest (the notice) to the program that recorded it.
+    QFuture<Result<std::optional<BlockActivity>>> recordApplicationClosing(const QString& name,
+                                                                          const ClosedApplication& closed,
+                                                                          const QDateTime& at);
+
     // For a blocked page reported from inside a blocker's tick: queues the record on the
     // event loop of `context`'s thread, takes the time when that unit runs, and hands a failure
     // to `onFailure` back on that thread. Nothing happens if `context` is gone by then.
@@ -48,7 +55,10 @@ public:
     static QString defaultFilePath();
 
 private:
-    Result<BlockActivity> appendLocked(BlockActivity activity) const;
+    // Appends unless an entry already stored is the same event; empty then.
+    Result<std::optional<BlockActivity>>
+    appendLocked(BlockActivity activity,
+                 const std::function<bool(const BlockActivity&)>& isSameEvent = nullptr) const;
 
     int m_maxEntries;
     QString m_filePath;

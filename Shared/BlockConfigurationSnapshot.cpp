@@ -80,3 +80,11 @@ QList<BlockedSite> BlockConfigurationSnapshot::effectiveBlockedSites(const QDate
         return {};
     return sites;
 }
+
+QList<BlockedApplication> BlockConfigurationSnapshot::effectiveBlockedApplications(const QDateTime& now,
+                                                                                   const Calendar& calendar) const
+{
+    if (activation.isPaused(now) || !isBlockingActive(now, calendar))
+        return {};
+    return applications;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActivationState.h"
+#include "BlockedApplication.h"
 #include "BlockedSite.h"
 #include "Calendar.h"
 #include "Preset.h"
@@ -14,6 +15,7 @@
 struct BlockConfigurationSnapshot
 {
     QList<BlockedSite> sites;
+    QList<BlockedApplication> applications;
     QList<Preset> presets;
     QList<ScheduleWindow> schedules;
     ActivationState activation;
@@ -28,6 +30,8 @@ struct BlockConfigurationSnapshot
     // The rules to enforce: none during a pause or while blocking is not active, otherwise every
     // site in stored order.
     QList<BlockedSite> effectiveBlockedSites(const QDateTime& now, const Calendar& calendar) const;
+    // The applications to close, under the same condition as the sites.
+    QList<BlockedApplication> effectiveBlockedApplications(const QDateTime& now, const Calendar& calendar) const;
 
     friend bool operator==(const BlockConfigurationSnapshot&, const BlockConfigurationSnapshot&) = default;
 };

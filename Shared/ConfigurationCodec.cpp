@@ -26,6 +26,21 @@ QJsonObject encodeSite(const BlockedSite& site)
     };
 }
 
+QJsonObject encodeApplication(const BlockedApplication& application)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), uuidText(application.id)},
+        {QStringLiteral("desktopFileID"), application.desktopFileID},
+        {QStringLiteral("name"), application.name},
+        {QStringLiteral("executables"), QJsonArray::fromStringList(application.executables)},
+        {QStringLiteral("scripts"), QJsonArray::fromStringList(application.scripts)},
+        {QStringLiteral("createdAt"), IsoTime::withMilliseconds(application.createdAt)},
+    };
+    if (!application.flatpakID.isEmpty())
+        object.insert(QStringLiteral("flatpakID"), application.flatpakID);
+    return object;
+}
+
 QJsonObject encodePreset(const Preset& preset)
 {
     QJsonArray siteIDs;
@@ -100,6 +115,19 @@ BlockedSite decodeSite(JsonReader& r, QString*)
     return site;
 }
 
+BlockedApplication decodeApplication(JsonReader& r, QString*)
+{
+    BlockedApplication application;
+    application.id = r.uuid(QStringLiteral("id"));
+    application.desktopFileID = r.string(QStringLiteral("desktopFileID"));
+    application.name = r.string(QStringLiteral("name"));
+    application.executables = r.strings(QStringLiteral("executables"));
+    application.scripts = r.strings(QStringLiteral("scripts"));
+    application.flatpakID = r.optionalString(QStringLiteral("flatpakID")).value_or(QString());
+    application.createdAt = r.instant(QStringLiteral("createdAt"));
+    return application;
+}
+
 Preset decodePreset(JsonReader& r, QString*)
 {
     Preset preset;
@@ -144,6 +172,9 @@ QByteArray ConfigurationCodec::encode(const BlockConfigurationSnapshot& snapshot
     QJsonArray sites;
     for (const BlockedSite& site : snapshot.sites)
         sites.append(encodeSite(site));
+    QJsonArray applications;
+    for (const BlockedApplication& application : snapshot.applications)
+        applications.append(encodeApplication(application));
     QJsonArray presets;
     for (const Preset& preset : snapshot.presets)
         presets.append(encodePreset(preset));
@@ -154,6 +185,7 @@ QByteArray ConfigurationCodec::encode(const BlockConfigurationSnapshot& snapshot
     const QJsonObject root{
         {QStringLiteral("version"), kFormatVersion},
         {QStringLiteral("sites"), sites},
+        {QStringLiteral("applications"), applications},
         {QStringLiteral("presets"), presets},
         {QStringLiteral("schedules"), schedules},
         {QStringLiteral("activation"), encodeActivation(snapshot.activation)},
@@ -188,6 +220,10 @@ Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& 
     BlockConfigurationSnapshot snapshot;
     QString error;
     snapshot.sites = decodeList<BlockedSite>(top, QStringLiteral("sites"), &error, decodeSite);
+    // Optional: files written before applications could be blocked have no such list.
+    if (error.isEmpty() && top.has(QStringLiteral("applications")))
+        snapshot.applications = decodeList<BlockedApplication>(top, QStringLiteral("applications"), &error,
+                                                               decodeApplication);
     if (error.isEmpty())
         snapshot.presets = decodeList<Preset>(top, QStringLiteral("presets"), &error, decodePreset);
     if (error.isEmpty())

@@ -157,3 +157,22 @@ std::optional<QJsonObject> JsonReader::objectAt(const QJsonArray& array, qsizety
     }
     return value.toObject();
 }
+
+QStringList JsonReader::strings(const QString& key)
+{
+    const QJsonArray values = array(key);
+    QStringList texts;
+    for (qsizetype i = 0; i < values.size() && !failed(); ++i) {
+        if (!values.at(i).isString())
+            fail(QStringLiteral("%1[%2]").arg(key).arg(i), QStringLiteral("expected a string"));
+        else
+            texts.append(values.at(i).toString());
+    }
+    return texts;
+}
+
+bool JsonReader::has(const QString& key) const
+{
+    const QJsonValue value = m_object.value(key);
+    return !value.isUndefined() && !value.isNull();
+}

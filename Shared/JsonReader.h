@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -26,6 +27,10 @@ public:
     std::optional<QString> optionalString(const QString& key);
     QJsonArray array(const QString& key);
     QJsonObject object(const QString& key);
+    // A list of strings; each element that is not one fails as "key[i]".
+    QStringList strings(const QString& key);
+    // Whether the key is present with a value other than null (for optional fields).
+    bool has(const QString& key) const;
 
     // Reads the object at index of an array, under the path "key[index]".
     static std::optional<QJsonObject> objectAt(const QJsonArray& array, qsizetype index,

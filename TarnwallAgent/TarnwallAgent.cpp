@@ -2,7 +2,10 @@
 
 #include "AgentLogging.h"
 #include "ConfigurationSummary.h"
+#include "Platform/linux/FreedesktopNotifier.h"
+#include "Platform/linux/ProcProcessTable.h"
 #include "Shared/ActivationExpiry.h"
+#include "TarnwallApp/Services/ApplicationClosingReport.h"
 
 #include <QPointer>
 
@@ -16,6 +19,8 @@ TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
     dependencies.blocker = std::make_unique<AccessibilityBlocker>();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
+    dependencies.processes = std::make_shared<ProcProcessTable>();
+    dependencies.notifier = std::make_shared<FreedesktopNotifier>();
     dependencies.writeLine = [](const QByteArray& line) {
         // One unbuffered write, so that lines from a restarted agent never interleave.
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
@@ -27,8 +32,11 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
       m_activityLogStore(std::move(dependencies.activityLogStore)),
       m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
-      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine))
+      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine)),
+      m_notifier(std::move(dependencies.notifier))
 {
+    if (dependencies.processes)
+        m_applicationBlocker = std::make_unique<ApplicationBlocker>(std::move(dependencies.processes), m_clock);
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
 }
@@ -51,6 +59,15 @@ void TarnwallAgent::start()
                              self->handle(event);
                      });
 
+    if (m_applicationBlocker) {
+        m_applicationBlocker->start(
+            [self] { return self ? self->currentApplications() : QList<BlockedApplication>(); },
+            [self](const ApplicationClosing& closing) {
+                if (self)
+                    self->handle(closing);
+            });
+    }
+
     m_timer.start();
 
     qCInfo(lcAgent).noquote() << QStringLiteral("TarnwallAgent 已启动，辅助功能权限：") +
@@ -63,6 +80,21 @@ void TarnwallAgent::start()
 QList<BlockedSite> TarnwallAgent::currentRules() const
 {
     return m_snapshot.effectiveBlockedSites(m_clock->now(), m_calendar());
+}
+
+QList<BlockedApplication> TarnwallAgent::currentApplications() const
+{
+    return m_snapshot.effectiveBlockedApplications(m_clock->now(), m_calendar());
+}
+
+void TarnwallAgent::handle(const ApplicationClosing& closing)
+{
+    writeStdout(QStringLiteral("closed application ") + closing.application.desktopFileID);
+    ApplicationClosingReport::report(*m_activityLogStore, m_notifier.get(), this, closing, m_clock->now(),
+                                     [](const QString& error) {
+                                         qCCritical(lcAgent).noquote()
+                                             << QStringLiteral("记录关闭应用失败：") + error;
+                                     });
 }
 
 void TarnwallAgent::timerTick()

@@ -6,7 +6,10 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
+#include "Platform/DesktopNotifier.h"
+#include "Platform/ProcessTable.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/ApplicationBlocker.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +20,8 @@
 
 // The background agent: keeps the stored configuration in force while the application is
 // closed. Once a second it re-reads the configuration and applies expired pauses, locks and
-// pending unlocks; its blocker enforces the rules in force and it records blocked pages.
+// pending unlocks; its blockers enforce the rules in force, and it records blocked pages and
+// closed applications.
 class TarnwallAgent : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,10 @@ public:
         std::unique_ptr<AccessibilityBlocker> blocker;
         std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
+        // The user's processes, for closing blocked applications; absent, none are closed.
+        std::shared_ptr<ProcessTable> processes;
+        // Where a closing is announced; absent, it is only recorded.
+        std::shared_ptr<DesktopNotifier> notifier;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
 
@@ -48,16 +56,20 @@ public:
     void reloadSnapshot();
     void reconcileExpiredActivation(const QDateTime& now);
     void handle(const AccessibilityBlockerEvent& event);
+    void handle(const ApplicationClosing& closing);
     void logSnapshotSummaryIfNeeded();
     void writeStdout(const QString& message);
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
     const QString& lastSnapshotSummary() const { return m_lastSnapshotSummary; }
     AccessibilityBlocker& blocker() { return *m_blocker; }
+    // Null without a process table.
+    ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }
     bool isTimerRunning() const { return m_timer.isActive(); }
 
 private:
     QList<BlockedSite> currentRules() const;
+    QList<BlockedApplication> currentApplications() const;
 
     std::unique_ptr<ConfigurationStore> m_store;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
@@ -65,6 +77,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
     std::function<void(const QByteArray&)> m_writeLine;
+    std::shared_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<ApplicationBlocker> m_applicationBlocker;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
     QTimer m_timer;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -68,9 +69,9 @@ std::optional<qint64> ProcFiles::parentProcess(const QString& procRoot, qint64 p
     return parent;
 }
 
-std::optional<QDateTime> ProcFiles::startTime(const QString& procRoot, qint64 processIdentifier)
+std::optional<qint64> ProcFiles::startTicks(const QString& procRoot, qint64 processIdentifier)
 {
-    // Field 22 counts clock ticks since boot; /proc/stat's btime is the boot in seconds.
+    // Field 22 counts clock ticks since boot.
     const QList<QByteArray> fields = statFieldsAfterName(procRoot, processIdentifier);
     if (fields.size() < 20)
         return std::nullopt;
@@ -78,6 +79,17 @@ std::optional<QDateTime> ProcFiles::startTime(const QString& procRoot, qint64 pr
     const qint64 ticks = fields[19].toLongLong(&isNumber);
     if (!isNumber)
         return std::nullopt;
+    return ticks;
+}
+
+std::optional<QDateTime> ProcFiles::startTime(const QString& procRoot, qint64 processIdentifier)
+{
+    // /proc/stat's btime is the boot in seconds.
+    const std::optional<qint64> startTicks = ProcFiles::startTicks(procRoot, processIdentifier);
+    if (!startTicks)
+        return std::nullopt;
+    const qint64 ticks = *startTicks;
+    bool isNumber = false;
 
     std::optional<qint64> bootSeconds;
     for (const QByteArray& line : readSmallFile(procRoot + QStringLiteral("/stat")).split('\n')) {
@@ -107,4 +119,48 @@ std::optional<QString> ProcFiles::shortName(const QString& procRoot, qint64 proc
     if (name.isEmpty())
         return std::nullopt;
     return QString::fromLocal8Bit(name);
+}
+
+std::optional<QString> ProcFiles::executable(const QString& procRoot, qint64 processIdentifier)
+{
+    char target[4096];
+    const QByteArray link = QFile::encodeName(processFile(procRoot, processIdentifier, "exe"));
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return std::nullopt;
+    QString path = QFile::decodeName(QByteArray(target, length));
+    path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    return path;
+}
+
+std::optional<std::pair<uint, uint>> ProcFiles::users(const QString& procRoot, qint64 processIdentifier)
+{
+    for (const QByteArray& line : readSmallFile(processFile(procRoot, processIdentifier, "status")).split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        bool realOK = false;
+        bool effectiveOK = false;
+        const uint real = ids.value(0).toUInt(&realOK);
+        const uint effective = ids.value(1).toUInt(&effectiveOK);
+        if (!realOK || !effectiveOK)
+            return std::nullopt;
+        return std::pair{real, effective};
+    }
+    return std::nullopt;
+}
+
+QString ProcFiles::flatpakApplication(const QString& procRoot, qint64 processIdentifier)
+{
+    // Through the process's own root; only a sandbox has the file there.
+    const QByteArray info = readSmallFile(processFile(procRoot, processIdentifier, "root/.flatpak-info"), 64 * 1024);
+    bool inApplication = false;
+    for (const QByteArray& rawLine : info.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('['))
+            inApplication = line == "[Application]";
+        else if (inApplication && line.startsWith("name="))
+            return QString::fromUtf8(line.mid(5).trimmed());
+    }
+    return {};
 }

@@ -2,6 +2,10 @@
 
 #include "AddSitePrompt.h"
 #include "AppSettingsView.h"
+#include "ApplicationIcons.h"
+#include "ApplicationListModel.h"
+#include "ApplicationPicker.h"
+#include "Shared/DesktopEntryCatalog.h"
 #include "CancelDelaySetting.h"
 #include "DurationSlider.h"
 #include "PasswordPrompt.h"
@@ -11,6 +15,7 @@
 #include "TarnwallApp/Widgets/SymbolButton.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
+#include "TarnwallApp/Widgets/UiLogging.h"
 #include "UnlockWaitView.h"
 #include "WebsiteListModel.h"
 #include "WebsiteListView.h"
@@ -58,7 +63,8 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
                    UserDefaults& userDefaults, QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
-      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this)),
+      m_applicationIcons(std::make_unique<ApplicationIcons>(DesktopEntryCatalog::systemDataFolders()))
 {
     setObjectName(QStringLiteral("rootView"));
     setAutoFillBackground(true);
@@ -74,6 +80,7 @@ RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, Pass
 
     connect(&m_viewModel, &AppViewModel::snapshotChanged, this, [this] {
         refreshWebsiteList();
+        refreshApplicationList();
         refresh();
     });
     connect(&m_viewModel, &AppViewModel::nowChanged, this, [this] {
@@ -81,6 +88,7 @@ RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, Pass
         refresh();
     });
     refreshWebsiteList();
+    refreshApplicationList();
     refresh();
 }
 
@@ -149,7 +157,7 @@ QWidget* RootView::makeContentCard()
     m_tabContent->addWidget(makeWebsiteList());
     m_scheduleList = new ScheduleListView(m_viewModel, m_tabContent);
     m_tabContent->addWidget(m_scheduleList);
-    m_tabContent->addWidget(makeApplicationsPlaceholder());
+    m_tabContent->addWidget(makeApplicationList());
 
     auto* column = new QVBoxLayout(card);
     // Inside the border, so that the rounded corners stay visible.
@@ -198,20 +206,21 @@ QWidget* RootView::makeWebsiteList()
     return m_websiteList;
 }
 
-QWidget* RootView::makeApplicationsPlaceholder()
+QWidget* RootView::makeApplicationList()
 {
-    auto* placeholder = new QWidget(this);
-    placeholder->setObjectName(QStringLiteral("applicationsPlaceholder"));
-    placeholder->setStyleSheet(
-        QStringLiteral("QWidget#applicationsPlaceholder { background: transparent; }"));
-
-    const qreal scale = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(
-        SymbolIcons::image(QStringLiteral("app.dashed"), QSize(44, 44) * scale, Theme::secondaryText()));
-    pixmap.setDevicePixelRatio(scale);
-    Theme::fillEmptyState(placeholder, pixmap, QStringLiteral("应用屏蔽稍后加入"), 20,
-                          QStringLiteral("当前版本先专注网站屏蔽。"), 14);
-    return placeholder;
+    // Icons by desktop file id, looked up once per list change.
+    m_applicationListModel = new ApplicationListModel(
+        [this](const QString& desktopFileID) {
+            const Result<DesktopEntry> entry = DesktopEntryCatalog().find(desktopFileID);
+            return m_applicationIcons->icon(entry ? entry->icon : QString());
+        },
+        this);
+    m_applicationList = new WebsiteListView(this);
+    m_applicationList->setObjectName(QStringLiteral("applicationList"));
+    m_applicationList->setModel(m_applicationListModel);
+    connect(m_applicationList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RootView::applicationSelectionChanged);
+    return m_applicationList;
 }
 
 QWidget* RootView::makeBottomBar()
@@ -225,12 +234,12 @@ QWidget* RootView::makeBottomBar()
     m_addSiteButton->setSymbolColor(Theme::darkGrey());
     m_addSiteButton->setToolTip(QStringLiteral("添加网站"));
     m_addSiteButton->setAccessibleName(QStringLiteral("添加网站"));
-    connect(m_addSiteButton, &SymbolButton::clicked, this, &RootView::showAddSite);
+    connect(m_addSiteButton, &SymbolButton::clicked, this, &RootView::addButtonClicked);
 
     m_removeSiteButton = new SymbolButton(QStringLiteral("minus"), 23, 34, bar);
     m_removeSiteButton->setObjectName(QStringLiteral("removeSiteButton"));
     m_removeSiteButton->setSymbolColor(Theme::darkGrey(), Theme::withAlpha(Theme::secondaryText(), 0.4));
-    connect(m_removeSiteButton, &SymbolButton::clicked, this, &RootView::deleteSelectedSite);
+    connect(m_removeSiteButton, &SymbolButton::clicked, this, &RootView::removeButtonClicked);
 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 0, 24, 0);
@@ -294,6 +303,11 @@ UnlockWaitView* RootView::unlockWaitSheet() const
 AddSitePrompt* RootView::addSitePrompt() const
 {
     return m_addSitePrompt && m_addSitePrompt->isVisible() ? m_addSitePrompt.data() : nullptr;
+}
+
+ApplicationPicker* RootView::applicationPicker() const
+{
+    return m_applicationPicker && m_applicationPicker->isVisible() ? m_applicationPicker.data() : nullptr;
 }
 
 // Actions
@@ -391,6 +405,68 @@ void RootView::showAddSite()
     m_addSitePrompt->open();
 }
 
+void RootView::addButtonClicked()
+{
+    if (m_selectedTab == FocusTab::applications)
+        showApplicationPicker();
+    else
+        showAddSite();
+}
+
+void RootView::removeButtonClicked()
+{
+    if (m_selectedTab == FocusTab::applications)
+        deleteSelectedApplication();
+    else
+        deleteSelectedSite();
+}
+
+void RootView::showApplicationPicker()
+{
+    if (m_applicationPicker) {
+        m_applicationPicker->raise();
+        return;
+    }
+    QStringList blockedIDs;
+    for (const BlockedApplication& application : m_viewModel.snapshot().applications)
+        blockedIDs.append(application.desktopFileID);
+    m_applicationPicker =
+        new ApplicationPicker(DesktopEntryCatalog().applications(), *m_applicationIcons, blockedIDs, this);
+    m_applicationPicker->setAttribute(Qt::WA_DeleteOnClose);
+    m_applicationPicker->setWindowModality(Qt::WindowModal);
+    connect(m_applicationPicker, &QDialog::accepted, this, [this, picker = m_applicationPicker.data()] {
+        const std::optional<DesktopEntry> entry = picker->chosenEntry();
+        if (!entry)
+            return;
+        postMainThreadTask(this, [this, entry = *entry] {
+            if (const Result<void> added = m_viewModel.addApplication(entry); !added)
+                qCInfo(lcUi).noquote() << QStringLiteral("未添加应用：") + added.error();
+        });
+    });
+    m_applicationPicker->open();
+}
+
+void RootView::deleteSelectedApplication()
+{
+    if (!m_selectedApplicationID || m_viewModel.isDurationLockActive())
+        return;
+    const QUuid id = *m_selectedApplicationID;
+    m_selectedApplicationID.reset();
+    m_applicationList->clearSelection();
+    refresh();
+    postMainThreadTask(this, [this, id] { m_viewModel.deleteApplications({id}); });
+}
+
+void RootView::applicationSelectionChanged()
+{
+    const QModelIndexList selected = m_applicationList->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        m_selectedApplicationID.reset();
+    else
+        m_selectedApplicationID = m_applicationListModel->application(selected.first().row()).id;
+    refresh();
+}
+
 void RootView::addDraftSite(const QString& draftDomain)
 {
     // As typed: cleaning the text up is the model's job.
@@ -448,6 +524,21 @@ void RootView::refreshWebsiteList()
     scrollBar->setValue(scrolledTo);
 }
 
+void RootView::refreshApplicationList()
+{
+    if (!m_applicationListModel->setApplications(m_viewModel.applications()))
+        return;
+    m_applicationList->doItemsLayout();
+    const int row = m_selectedApplicationID ? m_applicationListModel->rowOf(*m_selectedApplicationID) : -1;
+    if (row >= 0) {
+        m_applicationList->selectionModel()->setCurrentIndex(m_applicationListModel->index(row),
+                                                             QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    } else {
+        m_selectedApplicationID.reset();
+    }
+}
+
 void RootView::refresh()
 {
     const bool isBlockingActive = m_viewModel.isBlockingActive();
@@ -497,9 +588,17 @@ void RootView::refresh()
     }
 
     const bool isDurationLockActive = m_viewModel.isDurationLockActive();
-    m_removeSiteButton->setEnabled(m_selectedSiteID.has_value() && !isDurationLockActive);
-    const QString removeHelp =
-        isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽网站") : QStringLiteral("删除所选网站");
+    const bool onApplications = m_selectedTab == FocusTab::applications;
+    const bool hasSelection = onApplications ? m_selectedApplicationID.has_value() : m_selectedSiteID.has_value();
+    m_removeSiteButton->setEnabled(hasSelection && !isDurationLockActive);
+    const QString addHelp = onApplications ? QStringLiteral("添加应用") : QStringLiteral("添加网站");
+    m_addSiteButton->setToolTip(addHelp);
+    m_addSiteButton->setAccessibleName(addHelp);
+    QString removeHelp;
+    if (onApplications)
+        removeHelp = isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽应用") : QStringLiteral("删除所选应用");
+    else
+        removeHelp = isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽网站") : QStringLiteral("删除所选网站");
     m_removeSiteButton->setToolTip(removeHelp);
     m_removeSiteButton->setAccessibleName(removeHelp);
 

@@ -8,9 +8,14 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
+
 #include <optional>
 
 class AddSitePrompt;
+class ApplicationIcons;
+class ApplicationListModel;
+class ApplicationPicker;
 class AppSettingsView;
 class AppViewModel;
 class CancelDelaySetting;
@@ -43,6 +48,7 @@ public:
     FocusTab selectedTab() const { return m_selectedTab; }
     void selectTab(FocusTab tab);
     const std::optional<QUuid>& selectedSiteID() const { return m_selectedSiteID; }
+    const std::optional<QUuid>& selectedApplicationID() const { return m_selectedApplicationID; }
     double durationHours() const { return m_durationHours; }
     double cancelUnlockDelayHours() const;
     const std::optional<QDateTime>& unlockWaitUntil() const { return m_unlockWaitUntil; }
@@ -56,16 +62,18 @@ public:
     AppSettingsView* settingsSheet() const;
     UnlockWaitView* unlockWaitSheet() const;
     AddSitePrompt* addSitePrompt() const;
+    ApplicationPicker* applicationPicker() const;
 
     void showSettings();
     void showAddSite();
+    void showApplicationPicker();
 
 private:
     QWidget* makeTopBar();
     QWidget* makeContentCard();
     QWidget* makeTabBar();
     QWidget* makeWebsiteList();
-    QWidget* makeApplicationsPlaceholder();
+    QWidget* makeApplicationList();
     QWidget* makeBottomBar();
 
     void lockButtonClicked();
@@ -74,9 +82,14 @@ private:
     void addDraftSite(const QString& draftDomain);
     void deleteSelectedSite();
     void websiteSelectionChanged();
+    void addButtonClicked();
+    void removeButtonClicked();
+    void deleteSelectedApplication();
+    void applicationSelectionChanged();
 
     void refresh();
     void refreshWebsiteList();
+    void refreshApplicationList();
     void closeUnlockWaitIfDue();
     bool isScheduleActive() const;
 
@@ -87,12 +100,15 @@ private:
 
     FocusTab m_selectedTab = FocusTab::websites;
     std::optional<QUuid> m_selectedSiteID;
+    std::optional<QUuid> m_selectedApplicationID;
     double m_durationHours = 0;
     std::optional<QDateTime> m_unlockWaitUntil;
 
     QPointer<AppSettingsView> m_settingsSheet;
     QPointer<UnlockWaitView> m_unlockWaitSheet;
     QPointer<AddSitePrompt> m_addSitePrompt;
+    QPointer<ApplicationPicker> m_applicationPicker;
+    std::unique_ptr<ApplicationIcons> m_applicationIcons;
 
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
@@ -104,6 +120,8 @@ private:
     WebsiteListModel* m_websiteListModel = nullptr;
     WebsiteListView* m_websiteList = nullptr;
     ScheduleListView* m_scheduleList = nullptr;
+    ApplicationListModel* m_applicationListModel = nullptr;
+    WebsiteListView* m_applicationList = nullptr;
     SymbolButton* m_addSiteButton = nullptr;
     SymbolButton* m_removeSiteButton = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
@@ -55,10 +56,14 @@ void WebsiteRow::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     const QRect content =
         row.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
     const QRect iconSlot(content.left(), content.top(), kIconSlot, content.height());
-    const QPixmap& icon = globe(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     const QRect iconRect = QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter,
                                                QSize(kIconSize, kIconSize), iconSlot);
-    painter->drawPixmap(iconRect, icon);
+    // An application's own icon where the row has one, else the globe of a site.
+    const QIcon ownIcon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!ownIcon.isNull())
+        ownIcon.paint(painter, iconRect);
+    else
+        painter->drawPixmap(iconRect, globe(painter->device() ? painter->device()->devicePixelRatioF() : 1.0));
 
     QRect nameRect = content;
     nameRect.setLeft(iconSlot.right() + 1 + kSpacing);

@@ -3,8 +3,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-// Draws one blocked site of the website list: the globe and the site's short name, on the accent
-// tint while selected. A delegate rather than a widget per site, so that a list of 100,000
+// Draws one row of the website list (the globe and the site's short name) or of the application
+// list (the application's icon and name), on the accent tint while selected. A delegate rather than a widget per site, so that a list of 100,000
 // sites costs only the rows on screen.
 class WebsiteRow : public QStyledItemDelegate
 {

@@ -3,10 +3,14 @@
 #include "CodePointOrder.h"
 #include "LockDuration.h"
 #include "ModelLogging.h"
+#include "Platform/linux/FreedesktopNotifier.h"
 #include "Platform/linux/LinuxPlatform.h"
+#include "Platform/linux/ProcProcessTable.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/ApplicationRules.h"
 #include "Shared/DomainNormalizer.h"
 #include "Shared/RuleList.h"
+#include "TarnwallApp/Services/ApplicationClosingReport.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -46,6 +50,8 @@ AppViewModel::Dependencies AppViewModel::Dependencies::system()
     dependencies.blockerPlatform = LinuxPlatform::blockerPlatform();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
+    dependencies.processes = std::make_shared<ProcProcessTable>();
+    dependencies.notifier = std::make_shared<FreedesktopNotifier>();
     dependencies.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };
@@ -61,9 +67,11 @@ AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
-      m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
-      m_accessibilityBlocker(m_blockerPlatform)
+      m_writeLine(std::move(dependencies.writeLine)), m_notifier(std::move(dependencies.notifier)),
+      m_now(m_clock->now()), m_accessibilityBlocker(m_blockerPlatform)
 {
+    if (dependencies.processes)
+        m_applicationBlocker = std::make_unique<ApplicationBlocker>(std::move(dependencies.processes), m_clock);
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.
     connect(&m_clockTimer, &QTimer::timeout, this, &AppViewModel::clockTick);
@@ -139,6 +147,12 @@ QList<ScheduleWindow> AppViewModel::schedules() const
 {
     return sortedByText(m_snapshot.schedules,
                         [](const ScheduleWindow& window) { return QStringView(window.title); });
+}
+
+QList<BlockedApplication> AppViewModel::applications() const
+{
+    return sortedByText(m_snapshot.applications,
+                        [](const BlockedApplication& application) { return QStringView(application.name); });
 }
 
 QList<BlockedSite> AppViewModel::effectiveBlockedSites() const
@@ -333,6 +347,36 @@ void AppViewModel::deleteSites(const QSet<QUuid>& ids)
     commit(std::move(changed));
 }
 
+// Applications
+
+Result<void> AppViewModel::addApplication(const DesktopEntry& entry)
+{
+    const bool known = std::any_of(
+        m_snapshot.applications.cbegin(), m_snapshot.applications.cend(),
+        [&entry](const BlockedApplication& application) { return application.desktopFileID == entry.desktopFileID; });
+    if (known)
+        return Result<void>::failure(QStringLiteral("已在屏蔽列表中"));
+    const QDateTime instant = m_clock->now();
+    Result<BlockedApplication> resolved = ApplicationRules::resolve(entry, instant);
+    if (!resolved)
+        return Result<void>::failure(resolved.error());
+    BlockConfigurationSnapshot changed = m_snapshot;
+    changed.applications.append(std::move(resolved).value());
+    changed.activation.updatedAt = instant;
+    commit(std::move(changed));
+    return Result<void>::success();
+}
+
+void AppViewModel::deleteApplications(const QSet<QUuid>& ids)
+{
+    if (isDurationLockActive())
+        return;
+    BlockConfigurationSnapshot changed = m_snapshot;
+    changed.applications.removeIf([&ids](const BlockedApplication& application) { return ids.contains(application.id); });
+    changed.activation.updatedAt = m_clock->now();
+    commit(std::move(changed));
+}
+
 QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot) const
 {
     for (const Preset& preset : snapshot.presets) {
@@ -438,6 +482,26 @@ void AppViewModel::startAccessibilityBlockerIfNeeded()
                 self->handleAccessibilityEvent(event);
         });
     writeStdout(QStringLiteral("辅助功能拦截器已启动"));
+    if (m_applicationBlocker) {
+        m_applicationBlocker->start(
+            [self] {
+                return self ? self->m_snapshot.effectiveBlockedApplications(self->m_clock->now(), self->m_calendar())
+                            : QList<BlockedApplication>();
+            },
+            [self](const ApplicationClosing& closing) {
+                if (self)
+                    self->handleApplicationClosing(closing);
+            });
+    }
+}
+
+void AppViewModel::handleApplicationClosing(const ApplicationClosing& closing)
+{
+    writeStdout(QStringLiteral("已关闭被屏蔽的应用：") + closing.application.name);
+    ApplicationClosingReport::report(*m_activityLogStore, m_notifier.get(), this, closing, m_clock->now(),
+                                     [](const QString& error) {
+                                         qCWarning(lcModel).noquote() << QStringLiteral("记录关闭应用失败：") + error;
+                                     });
 }
 
 void AppViewModel::handleAccessibilityEvent(const AccessibilityBlockerEvent& event)

@@ -6,7 +6,11 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
+#include "Platform/DesktopNotifier.h"
+#include "Platform/ProcessTable.h"
+#include "Shared/DesktopEntry.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/ApplicationBlocker.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +45,10 @@ public:
         std::function<Calendar()> calendar;
         // A time of day in the user's short time style.
         std::function<QString(QTime)> formatShortTime;
+        // The user's processes, for closing blocked applications; absent, none are closed.
+        std::shared_ptr<ProcessTable> processes;
+        // Where a closing is announced; absent, it is only recorded.
+        std::shared_ptr<DesktopNotifier> notifier;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
 
@@ -70,6 +78,8 @@ public:
     // Sorted by code point, stable.
     QList<BlockedSite> sites() const;
     QList<ScheduleWindow> schedules() const;
+    // By name, in code-point order.
+    QList<BlockedApplication> applications() const;
     // The rules in force at `now`, by domain; also what the blocker enforces.
     QList<BlockedSite> effectiveBlockedSites() const;
 
@@ -85,6 +95,11 @@ public:
 
     void addSite(const QString& domain, bool includesSubdomains);
     void deleteSites(const QSet<QUuid>& ids);
+    // Resolves the entry's programs; an entry that cannot be blocked, or is blocked already,
+    // changes nothing. The error is one line for the user.
+    Result<void> addApplication(const DesktopEntry& entry);
+    // Refused, like removing sites, while a duration lock or a schedule window is in force.
+    void deleteApplications(const QSet<QUuid>& ids);
     void addDailySchedule();
     void updateSchedule(const ScheduleWindow& window);
     void deleteSchedule(const QUuid& id);
@@ -95,6 +110,7 @@ public:
     void clockTick();
     // What the blocker reports, handed over by its event closure.
     void handleAccessibilityEvent(const AccessibilityBlockerEvent& event);
+    void handleApplicationClosing(const ApplicationClosing& closing);
 
     bool hasStartedClock() const { return m_hasStartedClock; }
     bool hasStartedAccessibilityBlocker() const { return m_hasStartedAccessibilityBlocker; }
@@ -103,6 +119,8 @@ public:
     bool isClockRunning() const { return m_clockTimer.isActive(); }
     const std::optional<QDateTime>& lastPermissionWarningAt() const { return m_lastPermissionWarningAt; }
     AccessibilityBlocker& accessibilityBlocker() { return m_accessibilityBlocker; }
+    // Null without a process table.
+    ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }
 
 Q_SIGNALS:
     void snapshotChanged();
@@ -131,11 +149,13 @@ private:
     std::function<Calendar()> m_calendar;
     std::function<QString(QTime)> m_formatShortTime;
     std::function<void(const QByteArray&)> m_writeLine;
+    std::shared_ptr<DesktopNotifier> m_notifier;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
     QDateTime m_now;
 
     AccessibilityBlocker m_accessibilityBlocker;
+    std::unique_ptr<ApplicationBlocker> m_applicationBlocker;
     QTimer m_clockTimer;
     bool m_hasStartedAccessibilityBlocker = false;
     bool m_hasStartedClock = false;

@@ -597,7 +597,7 @@ TEST_F(RootViewTest, TabsSwitchTheContent)
         const char* content;
     } rows[] = {
         {"tabButton1", FocusTab::plans, "scheduleList"},
-        {"tabButton2", FocusTab::applications, "applicationsPlaceholder"},
+        {"tabButton2", FocusTab::applications, "applicationList"},
         {"tabButton0", FocusTab::websites, "websiteList"},
     };
     for (const auto& row : rows) {

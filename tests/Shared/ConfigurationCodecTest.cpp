@@ -18,6 +18,12 @@ BlockConfigurationSnapshot fullSnapshot()
     snapshot.sites = {
         {siteID, QStringLiteral("example.com"), true, utc("2026-03-01T08:30:00.123Z")},
         {QUuid::createUuid(), QStringLiteral("新闻.example"), false, utc("2026-03-02T00:00:00Z")}};
+    snapshot.applications = {
+        {QUuid::createUuid(), QStringLiteral("org.example.Game.desktop"), QStringLiteral("游戏"),
+         {QStringLiteral("/opt/game/game-bin")}, {QStringLiteral("/usr/bin/game")}, QString(),
+         utc("2026-03-01T08:31:00Z")},
+        {QUuid::createUuid(), QStringLiteral("com.example.Chat.desktop"), QStringLiteral("Chat"), {}, {},
+         QStringLiteral("com.example.Chat"), utc("2026-03-01T08:32:00Z")}};
     snapshot.presets = {
         {QUuid::createUuid(), QStringLiteral("计划锁定"), QStringLiteral("#5AA8AB"), {siteID}}};
     snapshot.schedules = {{QUuid::createUuid(), snapshot.presets[0].id, QStringLiteral("每日锁定"), 1320, 420,
@@ -48,6 +54,10 @@ TEST(ConfigurationCodecTest, WritesTheDocumentedShape)
     const QJsonObject schedule = root.value(QStringLiteral("schedules")).toArray().at(0).toObject();
     EXPECT_EQ(schedule.value(QStringLiteral("weekdays")).toArray(),
               (QJsonArray{QStringLiteral("monday"), QStringLiteral("sunday")}));
+    const QJsonArray applications = root.value(QStringLiteral("applications")).toArray();
+    EXPECT_FALSE(applications.at(0).toObject().contains(QStringLiteral("flatpakID")));
+    EXPECT_EQ(applications.at(1).toObject().value(QStringLiteral("flatpakID")).toString(),
+              QStringLiteral("com.example.Chat"));
     const QJsonObject activation = root.value(QStringLiteral("activation")).toObject();
     EXPECT_TRUE(activation.value(QStringLiteral("pausedUntil")).isNull());
     EXPECT_EQ(activation.value(QStringLiteral("lockedUntil")).toString(),
@@ -67,6 +77,7 @@ TEST(ConfigurationCodecTest, ReadsLenientlyWhereThatIsSafe)
     EXPECT_EQ(decoded->sites.at(0).createdAt, utc("2026-03-01T08:30:00Z"));
     EXPECT_EQ(decoded->activation.updatedAt, utc("2026-03-01T08:30:00Z"));
     EXPECT_FALSE(decoded->activation.pausedUntil);
+    EXPECT_TRUE(decoded->applications.isEmpty());
 }
 
 TEST(ConfigurationCodecTest, NamesWhatIsWrong)
@@ -86,6 +97,11 @@ TEST(ConfigurationCodecTest, NamesWhatIsWrong)
         {"sites/0/createdAt", QJsonValue(QStringLiteral("2026-03-01T08:30:00")), "\"sites[0].createdAt\""},
         {"sites/1/includesSubdomains", QJsonValue(1), "\"sites[1].includesSubdomains\""},
         {"presets/0/siteIDs", QJsonValue(QJsonArray{7}), "\"presets[0].siteIDs[0]\""},
+        {"applications", QJsonValue(7), "\"applications\": expected a list"},
+        {"applications/0/desktopFileID", QJsonValue(QJsonValue::Undefined),
+         "\"applications[0].desktopFileID\": missing"},
+        {"applications/0/executables", QJsonValue(QJsonArray{7}), "\"applications[0].executables[0]\""},
+        {"applications/1/flatpakID", QJsonValue(false), "\"applications[1].flatpakID\""},
         {"schedules/0/startMinuteOfDay", QJsonValue(1440), "\"schedules[0].startMinuteOfDay\""},
         {"schedules/0/endMinuteOfDay", QJsonValue(12.5), "\"schedules[0].endMinuteOfDay\""},
         {"schedules/0/weekdays", QJsonValue(QJsonArray{QStringLiteral("Monday")}),
