@@ -196,7 +196,7 @@ void resolveCommand(QStringList arguments, const QStringList& searchPath, int de
 
 QString refusalFor(const DesktopEntry& entry, const Resolution& resolution)
 {
-    if (entry.desktopFileID.startsWith(QLatin1String("tarnwall"), Qt::CaseInsensitive))
+    if (entry.desktopFileID.contains(QLatin1String("tarnwall"), Qt::CaseInsensitive))
         return kTarnwallRefusal;
     if (kBrowserFlatpaks.contains(resolution.flatpakID))
         return kBrowserRefusal;

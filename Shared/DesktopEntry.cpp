@@ -54,6 +54,8 @@ Result<QStringList> DesktopEntry::splitExec(const QString& exec)
     QStringList arguments;
     QString current;
     bool inArgument = false;
+    // Whether the argument had quotes, which make even an empty one an argument.
+    bool hadQuotes = false;
     bool quoted = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
@@ -68,14 +70,18 @@ Result<QStringList> DesktopEntry::splitExec(const QString& exec)
             continue;
         }
         if (c == u' ' || c == u'\t') {
-            if (inArgument)
-                arguments.append(std::exchange(current, QString()));
+            // A field code alone leaves nothing behind.
+            if (inArgument && (hadQuotes || !current.isEmpty()))
+                arguments.append(current);
+            current.clear();
             inArgument = false;
+            hadQuotes = false;
             continue;
         }
         inArgument = true;
         if (c == u'"') {
             quoted = true;
+            hadQuotes = true;
         } else if (c == u'%' && i + 1 < exec.size()) {
             // Field codes expand to files, URLs, the icon or the name at launch; none of them
             // says which program runs.
@@ -88,7 +94,7 @@ Result<QStringList> DesktopEntry::splitExec(const QString& exec)
     }
     if (quoted)
         return Result<QStringList>::failure(QStringLiteral("Exec has an unterminated quote"));
-    if (inArgument && !current.isEmpty())
+    if (inArgument && (hadQuotes || !current.isEmpty()))
         arguments.append(current);
     return arguments;
 }
