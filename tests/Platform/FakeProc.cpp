@@ -31,6 +31,19 @@ void FakeProc::write(const Process& process)
     if (!process.workingFolder.isEmpty())
         QFile::link(process.workingFolder, folder + QStringLiteral("/cwd"));
 
+    QFile::remove(folder + QStringLiteral("/exe"));
+    if (!process.executable.isEmpty())
+        QFile::link(QString::fromUtf8(process.executable), folder + QStringLiteral("/exe"));
+    const QByteArray user = QByteArray::number(process.user.value_or(::getuid()));
+    writeFile(folder + QStringLiteral("/status"), "Name:\t" + process.shortName + "\nUid:\t" + user + '\t' + user +
+                                                      '\t' + user + '\t' + user + "\n");
+    QDir(folder + QStringLiteral("/root")).removeRecursively();
+    if (!process.flatpakApplication.isEmpty()) {
+        QDir().mkpath(folder + QStringLiteral("/root"));
+        writeFile(folder + QStringLiteral("/root/.flatpak-info"),
+                  "[Application]\nname=" + process.flatpakApplication + "\nruntime=runtime/x\n");
+    }
+
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     const qint64 ticks = process.started ? (process.started->toMSecsSinceEpoch() - m_bootSeconds * 1000) *
                                                ticksPerSecond / 1000

@@ -26,6 +26,12 @@ public:
         std::optional<QDateTime> started = QDateTime::currentDateTimeUtc();
         QByteArray shortName = "process";
         QString workingFolder{};
+        // Where the "exe" link points; no link when empty (as for a kernel thread).
+        QByteArray executable{};
+        // The real and effective user; by default the user running the test.
+        std::optional<uint> user{};
+        // The application id of a Flatpak sandbox the process runs in.
+        QByteArray flatpakApplication{};
     };
     void write(const Process& process);
     void remove(qint64 pid);
