@@ -32,14 +32,14 @@ const ApplicationMatcher& ApplicationBlocker::matcherFor(const QList<BlockedAppl
 
 void ApplicationBlocker::killOverdue(const QDateTime& now)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->killAt > now) {
-            ++it;
+    for (Pending& pending : m_pending) {
+        if (pending.killed || pending.killAt > now)
             continue;
-        }
-        if (m_processes->send(it->process, ProcessTable::Signal::Kill))
-            qCInfo(lcApplications).noquote() << QStringLiteral("进程 %1 未按请求退出，已强制结束").arg(it->process.processID);
-        it = m_pending.erase(it);
+        // Kept until it is gone from the list, so that it is never asked again.
+        pending.killed = true;
+        if (m_processes->send(pending.process, ProcessTable::Signal::Kill))
+            qCInfo(lcApplications).noquote()
+                << QStringLiteral("进程 %1 未按请求退出，已强制结束").arg(pending.process.processID);
     }
 }
 
@@ -64,8 +64,11 @@ void ApplicationBlocker::tick()
         return !current || current->startTicks != pending.value().process.startTicks;
     });
 
-    const QHash<qint64, qsizetype> matched = matcherFor(rules).match(processes);
-    // By application, in process-id order, so that a closing's first process is stable.
+    const QHash<qint64, qsizetype> matchedByID = matcherFor(rules).match(processes);
+    // In process-id order, so that signals and a closing's processes come in a stable order.
+    QMap<qint64, qsizetype> matched;
+    for (auto it = matchedByID.cbegin(); it != matchedByID.cend(); ++it)
+        matched.insert(it.key(), *it);
     QMap<qsizetype, QMap<qint64, const RunningProcess*>> closings;
     for (auto it = matched.cbegin(); it != matched.cend(); ++it) {
         if (m_pending.contains(it.key()))
@@ -74,7 +77,7 @@ void ApplicationBlocker::tick()
         if (!m_processes->send(*process, ProcessTable::Signal::Terminate))
             continue;
         m_pending.insert(process->processID,
-                         Pending{*process, now.addMSecs(std::chrono::milliseconds(kKillDelay).count())});
+                         Pending{*process, now.addMSecs(std::chrono::milliseconds(kKillDelay).count()), false});
         closings[*it].insert(process->processID, process);
     }
 

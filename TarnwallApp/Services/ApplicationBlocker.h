@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -46,7 +47,7 @@ public:
     void tick();
 
     bool isRunning() const { return m_timer.isActive(); }
-    // Processes asked to end and not yet ended for good.
+    // Processes asked to end that are still listed.
     qsizetype pendingCount() const { return m_pending.size(); }
 
 private:
@@ -54,6 +55,7 @@ private:
     {
         RunningProcess process;
         QDateTime killAt;
+        bool killed = false;
     };
 
     void killOverdue(const QDateTime& now);
@@ -64,7 +66,7 @@ private:
     std::function<QList<BlockedApplication>()> m_rules;
     std::function<void(const ApplicationClosing&)> m_onClosing;
     QTimer m_timer;
-    QHash<qint64, Pending> m_pending;
+    QMap<qint64, Pending> m_pending;
     QList<BlockedApplication> m_matcherRules;
     std::optional<ApplicationMatcher> m_matcher;
 };
