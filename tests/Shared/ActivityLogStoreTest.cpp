@@ -1,3 +1,4 @@
+#include "Shared/ActivityLogCodec.h"
 #include "Shared/ActivityLogStore.h"
 #include "TemporaryHome.h"
 #include "TestInstants.h"
@@ -5,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,75 @@ TEST(ActivityLogStoreTest, UnreadableLogIsKeptAsideBeforeANewOneStarts)
                                    .absoluteDir()
                                    .entryList({QStringLiteral("activity-log.json.corrupt-*")}, QDir::Files);
     EXPECT_EQ(copies.size(), 1);
+}
+
+TEST(ActivityLogStoreTest, RecordsEachClosingOnceForBothPrograms)
+{
+    TemporaryHome home;
+    // Each program has its own store on the same file.
+    ActivityLogStore agent;
+    ActivityLogStore application;
+    const auto close = [](ActivityLogStore& store, qint64 processID, const QDateTime& at) {
+        auto future = store.recordApplicationClosing(QStringLiteral("游戏"),
+                                                     {QStringLiteral("org.example.Game.desktop"), processID}, at);
+        future.waitForFinished();
+        return future.result();
+    };
+    const QDateTime at = utc("2026-03-02T01:00:00Z");
+    const struct
+    {
+        const char* label;
+        ActivityLogStore& store;
+        qint64 processID;
+        qint64 secondsLater;
+        bool recorded;
+    } steps[] = {
+        {"the first program to record it", agent, 100, 0, true},
+        {"the other program, the same closing", application, 100, 1, false},
+        {"the application started again", application, 250, 4, true},
+        {"the same process id much later (reused)", agent, 100, 120, true},
+    };
+    for (const auto& step : steps) {
+        const auto result = close(step.store, step.processID, at.addSecs(step.secondsLater));
+        ASSERT_TRUE(result) << step.label << ": " << result.error().toStdString();
+        EXPECT_EQ(result->has_value(), step.recorded) << step.label;
+    }
+    const auto entries = agent.entries();
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3);
+    EXPECT_EQ(entries->at(0).application, (ClosedApplication{QStringLiteral("org.example.Game.desktop"), 100}));
+    EXPECT_EQ(entries->at(0).blockedAt, at.addSecs(120));
+}
+
+TEST(ActivityLogStoreTest, AClosingReadsAsAnEntryForReadersThatKnowOnlyPages)
+{
+    TemporaryHome home;
+    ActivityLogStore store;
+    auto closing = store.recordApplicationClosing(QStringLiteral("游戏"),
+                                                  {QStringLiteral("org.example.Game.desktop"), 42},
+                                                  utc("2026-03-02T01:00:00Z"));
+    closing.waitForFinished();
+    ASSERT_TRUE(closing.result());
+
+    QFile file(home.activityLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject entry =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("entries")).toArray().at(0).toObject();
+    // What a page entry has, with sensible values, and the application beside it.
+    EXPECT_EQ(entry.value(QStringLiteral("hostname")).toString(), QStringLiteral("游戏"));
+    EXPECT_EQ(entry.value(QStringLiteral("matchedDomain")).toString(), QStringLiteral("org.example.Game.desktop"));
+    EXPECT_TRUE(entry.value(QStringLiteral("id")).isString());
+    EXPECT_TRUE(entry.value(QStringLiteral("blockedAt")).isString());
+    EXPECT_EQ(entry.value(QStringLiteral("application")).toObject().value(QStringLiteral("processID")).toInt(), 42);
+
+    // A page entry has no application; a malformed application object is an error naming it.
+    ASSERT_TRUE(recordNow(store, QStringLiteral("a.example.com"), utc("2026-03-02T01:00:01Z")));
+    EXPECT_FALSE(store.entries()->at(0).application);
+    QByteArray text = R"({"version":1,"entries":[{"id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427",
+        "blockedAt":"2026-03-02T01:00:00Z","hostname":"x","matchedDomain":"y","application":{"processID":"7"}}]})";
+    const auto decoded = ActivityLogCodec::decode(text);
+    ASSERT_FALSE(decoded);
+    EXPECT_TRUE(decoded.error().contains(QStringLiteral("entries[0].application"))) << decoded.error().toStdString();
 }
 
 } // namespace
