@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Measures the background agent at rest: CPU and memory over a minute with a block list of
-# SITES sites (default 100000), blocking on, in a throwaway home.
-#   bash bench/agent-idle.sh [SITES] [SECONDS]
+# SITES sites (default 100000) and APPS blocked applications (default 0; programs that are
+# not running, so the agent keeps looking), blocking on, in a throwaway home.
+#   bash bench/agent-idle.sh [SITES] [SECONDS] [APPS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sites=${1:-100000}
 seconds=${2:-60}
+apps=${3:-0}
 
 cmake --preset app >/dev/null
 cmake --build --preset app -j "$(nproc)" --target TarnwallAgent >/dev/null
@@ -14,15 +16,18 @@ agent=build/app/TarnwallAgent/TarnwallAgent
 home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 mkdir -p "$home/config/tarnwall" "$home/state"
-python3 - "$sites" > "$home/config/tarnwall/configuration.json" <<'PY'
+python3 - "$sites" "$apps" "$home" > "$home/config/tarnwall/configuration.json" <<'PY'
 import json, sys, uuid
-n = int(sys.argv[1])
+n, a, home = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
           "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
-print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
+applications = [{"id": str(uuid.UUID(int=10**9 + i)), "desktopFileID": f"org.example.App{i}.desktop",
+                 "name": f"App {i}", "executables": [f"{home}/bin/app{i}"], "scripts": [f"{home}/bin/app{i}.sh"],
+                 "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(a)]
+print(json.dumps({"version": 1, "sites": sites, "applications": applications, "presets": [], "schedules": [],
                   "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
 PY
-echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites"
+echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications"
 
 XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" "$agent" >/dev/null 2>&1 &
 pid=$!
