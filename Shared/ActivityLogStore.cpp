@@ -90,9 +90,8 @@ ActivityLogStore::appendLocked(BlockActivity activity,
         return R::failure(QStringLiteral("%1 is locked by another process").arg(m_filePath));
 
     QList<BlockActivity> stored;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (!missing) {
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (!bytes.isNotFound()) {
         if (!bytes)
             return R::failure(bytes.error());
         Result<QList<BlockActivity>> decoded = ActivityLogCodec::decode(bytes.value());
@@ -119,9 +118,8 @@ ActivityLogStore::appendLocked(BlockActivity activity,
 Result<QList<BlockActivity>> ActivityLogStore::entries() const
 {
     using R = Result<QList<BlockActivity>>;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing)
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound())
         return QList<BlockActivity>();
     if (!bytes)
         return R::failure(bytes.error());

@@ -40,9 +40,6 @@ public:
         std::shared_ptr<DesktopNotifier> notifier;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
-
-        // The real store, log, blocker, clock, calendar and standard output.
-        static Dependencies system();
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -61,7 +58,6 @@ public:
     void writeStdout(const QString& message);
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
-    const QString& lastSnapshotSummary() const { return m_lastSnapshotSummary; }
     AccessibilityBlocker& blocker() { return *m_blocker; }
     // Null without a process table.
     ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }

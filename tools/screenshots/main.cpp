@@ -1,8 +1,8 @@
 // Renders the application's views in their main states to PNG files, with a fixed clock and
 // configuration so that the pictures do not change from run to run.
-#include "Platform/linux/IniUserDefaults.h"
-#include "Platform/linux/LinuxPlatform.h"
+#include "Shared/DesktopEntryCatalog.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
+#include "TarnwallApp/App/ApplicationPicker.h"
 #include "TarnwallApp/App/AppDelegate.h"
 #include "TarnwallApp/App/AppSettingsView.h"
 #include "TarnwallApp/App/MainWindow.h"
@@ -15,6 +15,8 @@
 #include "TarnwallApp/Features/Schedules/ScheduleListView.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
+#include "tests/support/InMemoryUserDefaults.h"
+#include "tests/support/SimulatedDesktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +51,8 @@ public:
 struct Studio
 {
     QTemporaryDir folder;
+    // No browsers run on it: a documentation tool never acts on the user's.
+    SimulatedDesktop desktop;
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::unique_ptr<TarnwallApp> app;
     QString outputFolder;
@@ -82,16 +87,70 @@ BlockConfigurationSnapshot startingConfiguration()
     return snapshot;
 }
 
+// A few installed applications in the studio's own XDG data folder, with icons, so that the
+// applications tab and its picker show something real without looking at this machine's.
+void installSampleApplications(const QString& folder)
+{
+    struct Sample
+    {
+        const char* id;
+        const char* name;
+        const char* chineseName;
+        const char* program;
+        const char* colour;
+    };
+    const Sample samples[] = {
+        {"org.example.StarGame.desktop", "Star Explorer", "星际探索", "star-explorer", "#5AA8AB"},
+        {"org.example.Chat.desktop", "Chat", "聊天", "chat", "#4C8BF5"},
+        {"org.example.Player.desktop", "Video Player", "视频播放器", "video-player", "#E8684A"},
+        {"org.example.GameStore.desktop", "Game Store", "游戏商店", "game-store", "#7E57C2"},
+        {"org.example.Notes.desktop", "Notes", "笔记", "notes", "#F2B134"},
+        {"chromium.desktop", "Chromium", "", "chromium", "#8A8F98"},
+    };
+    const QString data = folder + QStringLiteral("/share");
+    QDir().mkpath(data + QStringLiteral("/applications"));
+    QDir().mkpath(data + QStringLiteral("/icons/hicolor/scalable/apps"));
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    for (const Sample& sample : samples) {
+        const QString program = folder + QStringLiteral("/bin/") + QLatin1String(sample.program);
+        QFile binary(program);
+        if (binary.open(QIODevice::WriteOnly)) {
+            binary.write("\x7f" "ELF");
+            binary.close();
+            binary.setPermissions(binary.permissions() | QFileDevice::ExeOwner);
+        }
+        QFile icon(data + QStringLiteral("/icons/hicolor/scalable/apps/") + QLatin1String(sample.program) +
+                   QStringLiteral(".svg"));
+        if (icon.open(QIODevice::WriteOnly)) {
+            icon.write(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 48 48'>"
+                                  "<rect x='3' y='3' width='42' height='42' rx='10' fill='") +
+                       sample.colour +
+                       "'/><circle cx='24' cy='24' r='9' fill='white' fill-opacity='0.85'/></svg>");
+        }
+        QFile entry(data + QStringLiteral("/applications/") + QLatin1String(sample.id));
+        if (entry.open(QIODevice::WriteOnly)) {
+            QByteArray text = QByteArray("[Desktop Entry]\nType=Application\nName=") + sample.name + '\n';
+            if (*sample.chineseName)
+                text += QByteArray("Name[zh_CN]=") + sample.chineseName + '\n';
+            text += "Exec=" + QFile::encodeName(program) + " %U\nIcon=" + sample.program + '\n';
+            entry.write(text);
+        }
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/no-user-data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
+}
+
 std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSnapshot& configuration)
 {
     const QString configurationPath = studio.folder.filePath(QStringLiteral("configuration.json"));
-    ConfigurationStore(configurationPath).saveSnapshot(configuration);
+    if (const Result<void> saved = ConfigurationStore(configurationPath).saveSnapshot(configuration); !saved)
+        std::fprintf(stderr, "could not write the configuration: %s\n", qPrintable(saved.error()));
 
     TarnwallApp::Services services;
     services.model.store = std::make_unique<ConfigurationStore>(configurationPath);
     services.model.activityLogStore = std::make_unique<ActivityLogStore>(
         AppViewModel::kMaxActivityEntries, studio.folder.filePath(QStringLiteral("activity-log.json")));
-    services.model.blockerPlatform = LinuxPlatform::blockerPlatform();
+    services.model.blockerPlatform = studio.desktop.blockerPlatform();
     services.model.clock = studio.clock;
     services.model.calendar = [] {
         return Calendar(QTimeZone(8 * 3600));
@@ -101,8 +160,7 @@ std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSna
     };
     services.model.writeLine = [](const QByteArray&) {
     };
-    services.userDefaults =
-        std::make_unique<IniUserDefaults>(studio.folder.filePath(QStringLiteral("Tarnwall.conf")));
+    services.userDefaults = std::make_unique<InMemoryUserDefaults>();
     services.passwordPrompt = std::make_unique<GrantingPrompt>();
     services.installAgent = [] {
     };
@@ -151,6 +209,7 @@ int main(int argc, char* argv[])
     studio.outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(studio.outputFolder);
 
+    installSampleApplications(studio.folder.path());
     studio.app = makeApp(studio, startingConfiguration());
     TarnwallApp& app = *studio.app;
     MainWindow& window = app.mainWindow();
@@ -235,8 +294,26 @@ int main(int argc, char* argv[])
     studio.save(&menu, QStringLiteral("menu-schedule"));
     menu.close();
 
+    const DesktopEntryCatalog installed;
+    for (const char* id : {"org.example.StarGame.desktop", "org.example.Chat.desktop", "org.example.Player.desktop"}) {
+        if (const Result<DesktopEntry> entry = installed.find(QLatin1String(id)); entry)
+            static_cast<void>(model.addApplication(entry.value()));
+    }
     root.selectTab(FocusTab::applications);
+    if (auto* list = root.findChild<QAbstractItemView*>(QStringLiteral("applicationList")))
+        list->setCurrentIndex(list->model()->index(1, 0));
     studio.save(&window, QStringLiteral("main-window-applications"));
+
+    // The picker with a browser chosen: it says in one line why it cannot be added.
+    root.showApplicationPicker();
+    if (ApplicationPicker* picker = root.applicationPicker()) {
+        const QList<QListWidgetItem*> chromium =
+            picker->choices()->findItems(QStringLiteral("Chromium"), Qt::MatchExactly);
+        if (!chromium.isEmpty())
+            picker->choices()->setCurrentItem(chromium.first());
+        studio.save(picker, QStringLiteral("application-picker"));
+        picker->reject();
+    }
 
     // The two modal alerts: the quit refusal during a lock and the password prompt.
     photographModal(studio, QStringLiteral("quit-refused"),
