@@ -8,16 +8,22 @@ namespace {
 // Deeper than any real process tree; stops a malformed one that loops.
 constexpr int kMaxAncestors = 64;
 
+// Asked for every process of every look: no file-system object, no copy.
+QStringView fileName(const QString& path)
+{
+    return QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+}
+
 bool isInterpreter(const QString& executable)
 {
     static const QRegularExpression interpreters(
         QStringLiteral("^((ba|da|z|k|mk)?sh|python[0-9.]*|perl[0-9.]*|ruby[0-9.]*|node(js)?)$"));
-    return interpreters.match(QFileInfo(executable).fileName()).hasMatch();
+    return interpreters.match(fileName(executable)).hasMatch();
 }
 
 bool isShell(const QString& executable)
 {
-    return QFileInfo(executable).fileName().endsWith(QLatin1String("sh"));
+    return fileName(executable).endsWith(QLatin1String("sh"));
 }
 
 // Options after which the interpreter runs text from the command line or a module, not a file.
@@ -59,7 +65,7 @@ std::optional<qsizetype> ApplicationMatcher::scriptOf(const RunningProcess& proc
             return std::nullopt;
         if (argument.startsWith(u'-'))
             continue;
-        if (!m_scriptNames.contains(QFileInfo(argument).fileName()))
+        if (!m_scriptNames.contains(fileName(argument).toString()))
             return std::nullopt;
         const QString path = QDir::cleanPath(QDir(process.workingFolder).absoluteFilePath(argument));
         if (const auto found = m_scripts.constFind(path); found != m_scripts.cend())

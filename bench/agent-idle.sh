@@ -9,9 +9,13 @@ sites=${1:-100000}
 seconds=${2:-60}
 apps=${3:-0}
 
-cmake --preset app >/dev/null
-cmake --build --preset app -j "$(nproc)" --target TarnwallAgent >/dev/null
-agent=build/app/TarnwallAgent/TarnwallAgent
+# TARNWALL_AGENT names an agent already built (another preset's) instead.
+agent=${TARNWALL_AGENT:-}
+if [ -z "$agent" ]; then
+    cmake --preset app >/dev/null
+    cmake --build --preset app -j "$(nproc)" --target TarnwallAgent >/dev/null
+    agent=build/app/TarnwallAgent/TarnwallAgent
+fi
 
 home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
@@ -29,7 +33,9 @@ print(json.dumps({"version": 1, "sites": sites, "applications": applications, "p
 PY
 echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications"
 
-XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" "$agent" >/dev/null 2>&1 &
+# No notices on this desktop's session bus.
+DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
+    "$agent" >/dev/null 2>&1 &
 pid=$!
 sleep 5 # start-up: first parse and summary
 ticks=$(getconf CLK_TCK)

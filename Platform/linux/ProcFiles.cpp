@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -128,9 +127,12 @@ std::optional<QString> ProcFiles::executable(const QString& procRoot, qint64 pro
     const ssize_t length = ::readlink(link.constData(), target, sizeof target);
     if (length <= 0 || length == ssize_t(sizeof target))
         return std::nullopt;
-    QString path = QFile::decodeName(QByteArray(target, length));
-    path.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-    return path;
+    // Read for every process twice a second: plain byte work, no pattern.
+    QByteArray path(target, length);
+    constexpr char kDeleted[] = " (deleted)";
+    if (path.endsWith(kDeleted))
+        path.chop(sizeof kDeleted - 1);
+    return QFile::decodeName(path);
 }
 
 std::optional<std::pair<uint, uint>> ProcFiles::users(const QString& procRoot, qint64 processIdentifier)

@@ -7,13 +7,13 @@
 #include <QStringList>
 
 // A program installed for a test only, in a folder of its own: a copy of `sleep` named
-// "tarnwall-test-game", a desktop entry for it in an XDG data folder, and a wrapper script
+// "throwaway-test-game", a desktop entry for it in an XDG data folder, and a wrapper script
 // that starts it and reports how it ended. Nothing else on the machine runs this file.
 class ThrowawayApplication
 {
 public:
-    static constexpr const char* kProgramName = "tarnwall-test-game";
-    static constexpr const char* kDesktopFileID = "org.tarnwall.TestGame.desktop";
+    static constexpr const char* kProgramName = "throwaway-test-game";
+    static constexpr const char* kDesktopFileID = "org.example.ThrowawayGame.desktop";
 
     // Everything under `folder`.
     static Result<ThrowawayApplication> install(const QString& folder);
