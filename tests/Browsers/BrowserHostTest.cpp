@@ -124,6 +124,19 @@ TEST_F(BrowserHostTest, TheRulesInForceGoToTheBrowserAndFollowTheConfiguration)
     }));
 }
 
+TEST_F(BrowserHostTest, OnlyHostNamesTheBrowserCanReadAreSentInTheirCanonicalForm)
+{
+    save({{QStringLiteral("News.Example.ORG."), true},
+          {QStringLiteral("not a host"), true},
+          {QStringLiteral("Exact.Test"), false}});
+    m_host->start();
+    ASSERT_TRUE(waitUntil([&] { return !sentOfType(QStringLiteral("rules")).isEmpty(); }));
+    const QJsonObject rules = sentOfType(QStringLiteral("rules")).last();
+    EXPECT_EQ(rules.value(QStringLiteral("domains")).toArray(),
+              QJsonArray{QStringLiteral("news.example.org")});
+    EXPECT_EQ(rules.value(QStringLiteral("hosts")).toArray(), QJsonArray{QStringLiteral("exact.test")});
+}
+
 TEST_F(BrowserHostTest, AnEmptyFirstListStillClearsWhatTheBrowserKept)
 {
     save({});
