@@ -3,6 +3,7 @@
 #include "Browsers/ExtensionIdentity.h"
 #include "Browsers/HostPresence.h"
 #include "HostLogging.h"
+#include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
 #include "StandardStreams.h"
 
@@ -49,7 +50,8 @@ int main(int argc, char* argv[])
                                                std::make_unique<ActivityLogStore>(),
                                                std::make_shared<SystemClock>(), &Calendar::current,
                                                RunningApplication{served.bundleIdentifier, served.displayName,
-                                                                  qint64(::getppid())}},
+                                                                  qint64(::getppid())},
+                                               std::make_shared<LinuxAccessibilityTree>()},
                      &session);
 
     QObject::connect(&streams, &StandardStreams::received, &session, &ExtensionSession::receive);

@@ -13,7 +13,4 @@ struct BrowserConnections
 {
     std::function<QList<BrowserState>()> read;
     std::function<Result<void>(const SupportedBrowser&)> connect;
-
-    // The real browsers, the user's configuration folder and the files beside the application.
-    static BrowserConnections system();
 };

@@ -1,6 +1,7 @@
 #include "BrowserHost/BrowserHost.h"
 #include "BrowserHost/ExtensionBrowserAutomation.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SimulatedAccessibilityTree.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/WaitUntil.h"
 
