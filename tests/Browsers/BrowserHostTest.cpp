@@ -58,7 +58,8 @@ protected:
                 std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries,
                                                    m_home.activityLogFile()),
                 m_clock, [] { return Calendar(QTimeZone::utc()); },
-                RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 1}},
+                RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 1},
+                std::make_shared<SimulatedAccessibilityTree>()},
             &m_session);
     }
 
