@@ -275,7 +275,8 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
     sheet();
     // Not installed: no row.
     EXPECT_EQ(sheet().findChild<QLabel*>(QStringLiteral("browserState_google-chrome")), nullptr);
-    EXPECT_EQ(text("browserState_brave"), QStringLiteral("已通过扩展连接"));
+    EXPECT_EQ(text("browserState_brave"),
+              QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）"));
     EXPECT_FALSE(button("browserConnect_brave")->isEnabled());
     EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，未连接"));
 
@@ -287,8 +288,12 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
 
     // The browser restarts with the extension: the row follows without a click.
     browserStates[0].connection = BrowserState::Connection::ThroughExtension;
-    EXPECT_TRUE(waitUntil([&] { return text("browserState_chromium") == QStringLiteral("已通过扩展连接"); },
-                          3 * BrowsersSection::kRefreshIntervalMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return text("browserState_chromium") ==
+                   QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
+        },
+        3 * BrowsersSection::kRefreshIntervalMs));
 }
 
 TEST_F(SettingsSheetTest, AFailedConnectionSaysWhy)
