@@ -2,11 +2,58 @@
 
 #include "AgentLogging.h"
 #include "ConfigurationSummary.h"
+#include "Platform/linux/DevToolsRoute.h"
+#include "Platform/linux/FreedesktopNotifier.h"
+#include "Platform/linux/IniUserDefaults.h"
+#include "Platform/linux/ProcFiles.h"
+#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/LockGuard.h"
+#include "TarnwallApp/App/UserDefaultsKeys.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QPointer>
 
+#include <signal.h>
 #include <unistd.h>
+
+namespace {
+// Whether the process descends from `ancestor`.
+bool descendsFrom(qint64 process, qint64 ancestor)
+{
+    const QString proc = QStringLiteral("/proc");
+    std::optional<qint64> current = process;
+    for (int depth = 0; current && *current > 1 && depth < 64; ++depth) {
+        if (*current == ancestor)
+            return true;
+        current = ProcFiles::parentProcess(proc, *current);
+    }
+    return false;
+}
+
+std::unique_ptr<UnreachableBrowserWatch> systemBrowserWatch()
+{
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = std::make_shared<ProcWorkspace>();
+    watch.routes = {std::make_shared<DevToolsRoute>()};
+    watch.notifier = std::make_shared<FreedesktopNotifier>();
+    watch.terminate = [](qint64 processIdentifier) {
+        return ::kill(pid_t(processIdentifier), SIGTERM) == 0;
+    };
+    // An agent under test shares the desktop with the user's own browsers: it is told which
+    // process tree it may watch, and leaves every other browser alone.
+    bool isNumber = false;
+    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
+    if (isNumber && ancestor > 1) {
+        watch.watches = [ancestor](const RunningApplication& browser) {
+            return descendsFrom(browser.processIdentifier, ancestor);
+        };
+    }
+    return std::make_unique<UnreachableBrowserWatch>(std::move(watch));
+}
+} // namespace
 
 TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
 {
@@ -16,6 +63,23 @@ TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
     dependencies.blocker = std::make_unique<AccessibilityBlocker>();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
+    dependencies.guardStore = std::make_unique<GuardRecordStore>();
+    dependencies.bootClock = std::make_shared<SystemBootClock>();
+    dependencies.unlockDelaySeconds = [] {
+        // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
+        constexpr double kMaximumHours = 2;
+        const std::optional<double> hours =
+            IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
+        if (!hours || !std::isfinite(*hours))
+            return qint64(0);
+        return qint64(std::llround(std::clamp(*hours, 0.0, kMaximumHours) * 3600));
+    };
+    dependencies.browserWatch = systemBrowserWatch();
+    dependencies.closesOutsideLocks = [] {
+        const std::optional<double> value =
+            IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
+        return !value || *value != 0;
+    };
     dependencies.writeLine = [](const QByteArray& line) {
         // One unbuffered write, so that lines from a restarted agent never interleave.
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
@@ -27,7 +91,13 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
       m_activityLogStore(std::move(dependencies.activityLogStore)),
       m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
-      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine))
+      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine)),
+      m_guardStore(dependencies.guardStore ? std::move(dependencies.guardStore)
+                                           : std::make_unique<GuardRecordStore>()),
+      m_bootClock(std::move(dependencies.bootClock)),
+      m_unlockDelaySeconds(std::move(dependencies.unlockDelaySeconds)),
+      m_browserWatch(std::move(dependencies.browserWatch)),
+      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks))
 {
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
@@ -36,8 +106,13 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
 void TarnwallAgent::start()
 {
     writeStdout(QStringLiteral("TarnwallAgent diag build started"));
-    reloadSnapshot();
-    reconcileExpiredActivation(m_clock->now());
+    if (Result<std::optional<GuardRecord>> record = m_guardStore->load(); !record) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("读取锁定记录失败：") + record.error();
+    } else if (record.value()) {
+        m_guard = *record.value();
+        m_lastReading = m_guard->reading;
+    }
+    timerTick();
 
     if (!m_blocker->isTrusted()) {
         qCCritical(lcAgent).noquote() << QStringLiteral("缺少辅助功能权限，已请求授权");
@@ -68,7 +143,92 @@ QList<BlockedSite> TarnwallAgent::currentRules() const
 void TarnwallAgent::timerTick()
 {
     reloadSnapshot();
-    reconcileExpiredActivation(m_clock->now());
+    const ClockReading reading = readClocks();
+    const bool clockMoved = m_lastReading && ClockJump::between(*m_lastReading, reading).has_value();
+    // Nothing is held before a configuration was read: the one in memory is only the sample.
+    // Until a restored lock is saved, nothing else is decided on the changed file.
+    if (!m_hasLoadedSnapshot) {
+        reconcileExpiredActivation(reading.wall);
+    } else if (holdLock(reading)) {
+        reconcileExpiredActivation(reading.wall);
+        recordGuard(reading, clockMoved);
+    }
+    watchBrowsers(reading);
+}
+
+void TarnwallAgent::watchBrowsers(const ClockReading& reading)
+{
+    if (!m_browserWatch)
+        return;
+    const Calendar calendar = m_calendar();
+    const bool rulesInForce = !m_snapshot.effectiveBlockedSites(reading.wall, calendar).isEmpty();
+    const bool locked = LockGuard::isLockInForce(m_snapshot.activation, reading.wall) ||
+                        m_snapshot.activeSchedule(reading.wall, calendar).has_value();
+    const bool closes = locked || !m_closesOutsideLocks || m_closesOutsideLocks();
+    // The boot clock when there is one: a moved wall clock must not cut the grace short.
+    const qint64 nowMs = m_bootClock ? reading.bootMs : reading.wall.toMSecsSinceEpoch();
+    m_browserWatch->check(nowMs, rulesInForce, closes);
+}
+
+ClockReading TarnwallAgent::readClocks() const
+{
+    ClockReading reading;
+    reading.wall = m_clock->now();
+    if (m_bootClock) {
+        reading.bootMs = m_bootClock->elapsedMs();
+        reading.bootId = m_bootClock->bootId();
+    }
+    return reading;
+}
+
+bool TarnwallAgent::holdLock(const ClockReading& reading)
+{
+    BlockConfigurationSnapshot held = m_snapshot;
+    QStringList notes;
+    if (m_lastReading) {
+        if (const std::optional<qint64> jump = ClockJump::between(*m_lastReading, reading)) {
+            const bool moved = *jump > 0 && ClockJump::shiftForward(held.activation, m_lastReading->wall, *jump);
+            if (*jump > 0 && m_guard)
+                ClockJump::shiftForward(m_guard->guarded.activation, m_lastReading->wall, *jump);
+            qCInfo(lcAgent).noquote() << QStringLiteral("系统时间被调整 ") + ClockJump::describe(*jump) +
+                                             (moved ? QStringLiteral("，锁定、待解锁和暂停的结束时间已随之顺延")
+                                                    : QStringLiteral("，无需调整"));
+        }
+    }
+    m_lastReading = reading;
+
+    if (m_guard)
+        notes = LockGuard::hold(*m_guard, held, reading.wall, m_calendar());
+    if (held == m_snapshot)
+        return true;
+    if (const Result<void> saved = m_store->saveSnapshot(held); !saved) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定失败：") + saved.error();
+        return false;
+    }
+    m_snapshot = std::move(held);
+    if (!notes.isEmpty())
+        qCWarning(lcAgent).noquote() << QStringLiteral("配置文件的改动会提前结束锁定，已恢复：") +
+                                            notes.join(QStringLiteral("、"));
+    return true;
+}
+
+void TarnwallAgent::recordGuard(const ClockReading& reading, bool clockMoved)
+{
+    GuardRecord record;
+    record.guarded = m_snapshot;
+    record.reading = reading;
+    // The wait in force when the lock began; the settings cannot change it while the lock runs.
+    const bool lockContinues = m_guard && LockGuard::isLockInForce(m_guard->guarded.activation, reading.wall);
+    record.unlockDelaySeconds = lockContinues ? m_guard->unlockDelaySeconds
+                                : m_unlockDelaySeconds ? m_unlockDelaySeconds()
+                                                       : 0;
+    const bool changed = !m_guard || clockMoved || m_guard->guarded != record.guarded ||
+                         m_guard->unlockDelaySeconds != record.unlockDelaySeconds;
+    if (!changed)
+        return;
+    if (const Result<void> saved = m_guardStore->save(record); !saved)
+        qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定记录失败：") + saved.error();
+    m_guard = std::move(record);
 }
 
 void TarnwallAgent::reloadSnapshot()
@@ -82,6 +242,7 @@ void TarnwallAgent::reloadSnapshot()
     }
     if (loaded.value())
         m_snapshot = std::move(*std::move(loaded).value());
+    m_hasLoadedSnapshot = true;
     logSnapshotSummaryIfNeeded();
 }
 

@@ -10,9 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class ToggleSwitch;
+class UserDefaults;
 
-// The settings sheet: the cancel delay, the settings password and the way to the desktop's
-// accessibility settings. Its fields and message start afresh each time it opens.
+// The settings sheet: the cancel delay, whether browsers Tarnwall cannot reach are closed
+// outside a lock, the settings password and the way to the desktop's accessibility settings. Its fields and message start afresh each time it opens.
 class AppSettingsView : public QDialog
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ class AppSettingsView : public QDialog
 public:
     AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
                     std::function<void()> onRequestAccessibilityPermission, PasswordStore& passwordStore,
-                    QWidget* parent = nullptr);
+                    UserDefaults& userDefaults, QWidget* parent = nullptr);
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
@@ -34,6 +36,7 @@ public:
 
 private:
     QWidget* makeCancelDelaySection();
+    QWidget* makeBrowserClosingSection();
     QWidget* makePasswordSection();
     QWidget* makePermissionSection();
     void savePassword();
@@ -41,6 +44,7 @@ private:
     void setPasswordStatus(const QString& message, bool isError);
     void clearPasswordFields();
     void refreshCancelDelay();
+    void refreshBrowserClosing();
     void refreshPasswordSection();
     void fitHeightToContent();
 
@@ -48,6 +52,7 @@ private:
     bool m_isLockActive = false;
     std::function<void()> m_onRequestAccessibilityPermission;
     PasswordStore& m_passwordStore;
+    UserDefaults& m_userDefaults;
     QString m_passwordStatusMessage;
     bool m_isPasswordStatusError = false;
 
@@ -56,6 +61,7 @@ private:
     QSlider* m_delaySlider = nullptr;
     QLabel* m_delayValue = nullptr;
     QLabel* m_delayNote = nullptr;
+    ToggleSwitch* m_closingSwitch = nullptr;
     QLabel* m_passwordState = nullptr;
     QLineEdit* m_currentPassword = nullptr;
     QLineEdit* m_newPassword = nullptr;

@@ -58,7 +58,8 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
                    UserDefaults& userDefaults, QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
-      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+      m_passwordStore(passwordStore), m_userDefaults(userDefaults),
+      m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
 {
     setObjectName(QStringLiteral("rootView"));
     setAutoFillBackground(true);
@@ -371,7 +372,7 @@ void RootView::showSettings()
     }
     m_settingsSheet = new AppSettingsView(
         *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
-        [this] { m_viewModel.requestAccessibilityPermission(); }, m_passwordStore, this);
+        [this] { m_viewModel.requestAccessibilityPermission(); }, m_passwordStore, m_userDefaults, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     m_settingsSheet->open();

@@ -6,6 +6,7 @@
 #include "Platform/linux/LinuxPlatform.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/DomainNormalizer.h"
+#include "Shared/LockGuard.h"
 #include "Shared/RuleList.h"
 
 #include <QLocale>
@@ -237,13 +238,16 @@ void AppViewModel::requestStopDurationLock(double cancelDelayHours)
     const QDateTime instant = m_clock->now();
     setNow(instant);
     const auto delay = LockDuration::seconds(cancelDelayHours, LockDuration::kMaximumCancelDelayHours);
-    if (!delay || !isBlockingActive()) {
+    // A duration lock ends only through a requested unlock that the agent has seen, so even
+    // "at once" waits a few seconds.
+    const bool isLocked = LockGuard::isLockInForce(m_snapshot.activation, instant);
+    if (!isBlockingActive() || (!delay && !isLocked)) {
         stopDurationLockAt(instant);
         return;
     }
     BlockConfigurationSnapshot changed = m_snapshot;
     ActivationState& activation = changed.activation;
-    QDateTime pendingUntil = instant.addSecs(*delay);
+    QDateTime pendingUntil = instant.addSecs(delay.value_or(LockGuard::kShortestUnlockWaitSeconds));
     // Never later than the lock would have ended by itself.
     if (activation.lockedUntil && *activation.lockedUntil < pendingUntil)
         pendingUntil = *activation.lockedUntil;
@@ -277,6 +281,9 @@ void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
+    // A duration lock ends only by its end or a requested unlock, never by the switch.
+    if (isBlockingActive() && LockGuard::isLockInForce(m_snapshot.activation, instant))
+        return;
     BlockConfigurationSnapshot changed = m_snapshot;
     ActivationState& activation = changed.activation;
     // A pause runs on to its end either way.

@@ -146,6 +146,21 @@ TEST_F(MenuBarContentTest, ScheduleInForceDisablesOnlyTheSwitch)
               QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划"));
 }
 
+TEST_F(MenuBarContentTest, DurationLockDisablesTheSwitchUntilItEnds)
+{
+    BlockConfigurationSnapshot snapshot = enabledSnapshot();
+    snapshot.activation.lockedUntil = at(3600);
+    loadedWith(snapshot);
+
+    EXPECT_FALSE(menu().toggleAction()->isEnabled());
+    EXPECT_EQ(menu().toggleAction()->toolTip(), QStringLiteral("锁定中，请在主窗口取消锁定"));
+    EXPECT_TRUE(menu().pauseAction()->isEnabled());
+
+    tick(3600);
+    EXPECT_TRUE(menu().toggleAction()->isEnabled());
+    EXPECT_NE(menu().toggleAction()->toolTip(), QStringLiteral("锁定中，请在主窗口取消锁定"));
+}
+
 TEST_F(MenuBarContentTest, WindowAndQuitItemsAreSignalled)
 {
     loadedWith(enabledSnapshot());

@@ -1,5 +1,6 @@
 #include "TarnwallApp/App/RootView.h"
 #include "GuiFixture.h"
+#include "Shared/LockGuard.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
 #include "TarnwallApp/App/AppSettingsView.h"
 #include "TarnwallApp/App/DurationSlider.h"
@@ -135,7 +136,7 @@ struct CancelCase
     const char* name;
     std::optional<double> storedDelayHours; // none: never set
     qint64 lockSeconds;
-    // Where the countdown and the pending unlock end, from the click; none: stopped at once.
+    // Where the countdown and the pending unlock end, from the click; none: no countdown.
     std::optional<qint64> waitSeconds;
 };
 
@@ -170,11 +171,13 @@ TEST_P(CancelLockTest, GrantedPasswordRequestsTheStopAndShowsTheWait)
         ASSERT_NE(view().unlockWaitSheet(), nullptr);
         EXPECT_EQ(view().unlockWaitSheet()->windowModality(), Qt::WindowModal);
     } else {
-        EXPECT_FALSE(activation.isEnabled);
-        EXPECT_FALSE(activation.lockedUntil.has_value());
-        EXPECT_FALSE(activation.pendingUnlockUntil.has_value());
+        // No wait set: the request falls due a few seconds later, without a countdown.
+        EXPECT_EQ(activation.pendingUnlockUntil, at(LockGuard::kShortestUnlockWaitSeconds));
         EXPECT_EQ(view().unlockWaitSheet(), nullptr);
         EXPECT_FALSE(view().unlockWaitUntil().has_value());
+        tick(LockGuard::kShortestUnlockWaitSeconds);
+        EXPECT_FALSE(model->snapshot().activation.isEnabled);
+        EXPECT_FALSE(model->snapshot().activation.lockedUntil.has_value());
     }
 }
 
@@ -235,6 +238,7 @@ TEST_F(RootViewTest, RealPasswordDialogGuardsCancellingTheLock)
 
     EXPECT_EQ(answerer.stepsLeft(), 0);
     EXPECT_EQ(beeps, 1);
+    tick(LockGuard::kShortestUnlockWaitSeconds);
     EXPECT_FALSE(model->isBlockingActive());
     EXPECT_FALSE(model->snapshot().activation.lockedUntil.has_value());
 }
