@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ConfigurationSummary.h"
-#include "UnreachableBrowserWatch.h"
 #include "Shared/ActivityLogStore.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/BootClock.h"
@@ -10,6 +9,7 @@
 #include "Shared/ConfigurationStore.h"
 #include "Shared/GuardRecordStore.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QByteArray>
 #include <QObject>

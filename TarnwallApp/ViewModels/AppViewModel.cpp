@@ -3,7 +3,9 @@
 #include "CodePointOrder.h"
 #include "LockDuration.h"
 #include "ModelLogging.h"
+#include "Platform/linux/DevToolsRoute.h"
 #include "Platform/linux/LinuxPlatform.h"
+#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/DomainNormalizer.h"
 #include "Shared/LockGuard.h"
@@ -47,6 +49,10 @@ AppViewModel::Dependencies AppViewModel::Dependencies::system()
     dependencies.blockerPlatform = LinuxPlatform::blockerPlatform();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = std::make_shared<ProcWorkspace>();
+    watch.routes = {std::make_shared<DevToolsRoute>()};
+    dependencies.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     dependencies.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };
@@ -62,6 +68,7 @@ AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
+      m_browserWatch(std::move(dependencies.browserWatch)),
       m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
       m_accessibilityBlocker(m_blockerPlatform)
 {
@@ -178,8 +185,17 @@ void AppViewModel::startClockIfNeeded()
 void AppViewModel::clockTick()
 {
     const QDateTime instant = m_clock->now();
+    // Before the views hear of the new time, so that they show this pass's browsers.
+    if (m_browserWatch)
+        m_browserWatch->check(instant.toMSecsSinceEpoch(),
+                              !m_snapshot.effectiveBlockedSites(instant, m_calendar()).isEmpty(), false);
     setNow(instant);
     reconcileExpiredActivation(instant);
+}
+
+QList<RunningApplication> AppViewModel::unreachableBrowsers() const
+{
+    return m_browserWatch ? m_browserWatch->unreachable() : QList<RunningApplication>();
 }
 
 void AppViewModel::reconcileExpiredActivation(const QDateTime& at)

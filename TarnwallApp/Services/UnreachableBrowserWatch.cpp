@@ -1,6 +1,6 @@
 #include "UnreachableBrowserWatch.h"
 
-#include "AgentLogging.h"
+#include "EngineLogging.h"
 
 #include <algorithm>
 
@@ -63,19 +63,21 @@ void UnreachableBrowserWatch::tell(Watched& watched, qint64 nowMs, bool closes)
         return;
     // A browser first told of without closing is told again before it is closed.
     if (!watched.notifiedAtMs || (closes && !watched.toldOfClosing)) {
-        m_dependencies.notifier->notify(summary(), body(browser, closes));
+        if (m_dependencies.notifier)
+            m_dependencies.notifier->notify(summary(), body(browser, closes));
         watched.notifiedAtMs = nowMs;
         watched.toldOfClosing = closes;
-        qCWarning(lcAgent).noquote() << QStringLiteral("无法连接到浏览器 ") + nameOf(browser) +
-                                            QStringLiteral("（进程 ") + QString::number(browser.processIdentifier) +
-                                            QStringLiteral("），已通知用户");
+        qCWarning(lcAccessibility).noquote() << QStringLiteral("无法连接到浏览器 ") + nameOf(browser) +
+                                                    QStringLiteral("（进程 ") +
+                                                    QString::number(browser.processIdentifier) +
+                                                    QStringLiteral("）");
         return;
     }
-    if (!closes || nowMs - *watched.notifiedAtMs < kGraceMs)
+    if (!closes || !m_dependencies.terminate || nowMs - *watched.notifiedAtMs < kGraceMs)
         return;
     watched.closed = true;
     const bool sent = m_dependencies.terminate(browser.processIdentifier);
-    qCWarning(lcAgent).noquote() << (sent ? QStringLiteral("已关闭无法连接的浏览器 ")
+    qCWarning(lcAccessibility).noquote() << (sent ? QStringLiteral("已关闭无法连接的浏览器 ")
                                           : QStringLiteral("未能关闭无法连接的浏览器 ")) +
                                         nameOf(browser) + QStringLiteral("（进程 ") +
                                         QString::number(browser.processIdentifier) + QStringLiteral("）");

@@ -16,6 +16,7 @@
 // the grace period after it was first seen; when closing applies, it is closed the way the
 // desktop closes it (SIGTERM to its main process, so that it restores its tabs next time) a
 // grace period after the notice. A browser started again is a new process and is watched anew.
+// The agent runs one that tells and closes; the application one that only lists them.
 class UnreachableBrowserWatch
 {
 public:
@@ -25,8 +26,9 @@ public:
     {
         std::shared_ptr<Workspace> workspace;
         QList<std::shared_ptr<BrowserRoute>> routes;
+        // Absent: the browsers are only listed (the application's tray), never told of.
         std::shared_ptr<DesktopNotifier> notifier;
-        // Asks the process to end; whether the request was delivered.
+        // Asks the process to end; whether the request was delivered. Absent: never closes.
         std::function<bool(qint64 processIdentifier)> terminate;
         // Which browsers are ours to watch; all when absent.
         std::function<bool(const RunningApplication&)> watches;
@@ -38,7 +40,7 @@ public:
     // be closed now.
     void check(qint64 nowMs, bool rulesInForce, bool closes);
 
-    // The browsers the user has been told about, in process-id order.
+    // The browsers unreached past the grace, in process-id order.
     QList<RunningApplication> unreachable() const;
 
     // The notice's texts.

@@ -1,5 +1,5 @@
 #include "RecordingNotifier.h"
-#include "TarnwallAgent/UnreachableBrowserWatch.h"
+#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QSet>
 
