@@ -76,9 +76,8 @@ Result<GuardRecord> GuardRecordStore::decode(const QByteArray& bytes)
 
 Result<std::optional<GuardRecord>> GuardRecordStore::load() const
 {
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing)
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound())
         return std::optional<GuardRecord>();
     if (!bytes)
         return Result<std::optional<GuardRecord>>::failure(bytes.error());

@@ -2,90 +2,10 @@
 
 #include "AgentLogging.h"
 #include "ConfigurationSummary.h"
-#include "Platform/linux/DevToolsRoute.h"
-#include "Platform/linux/FreedesktopNotifier.h"
-#include "Platform/linux/IniUserDefaults.h"
-#include "Platform/linux/ProcFiles.h"
-#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/LockGuard.h"
-#include "TarnwallApp/App/UserDefaultsKeys.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include <QPointer>
-
-#include <signal.h>
-#include <unistd.h>
-
-namespace {
-// Whether the process descends from `ancestor`.
-bool descendsFrom(qint64 process, qint64 ancestor)
-{
-    const QString proc = QStringLiteral("/proc");
-    std::optional<qint64> current = process;
-    for (int depth = 0; current && *current > 1 && depth < 64; ++depth) {
-        if (*current == ancestor)
-            return true;
-        current = ProcFiles::parentProcess(proc, *current);
-    }
-    return false;
-}
-
-std::unique_ptr<UnreachableBrowserWatch> systemBrowserWatch()
-{
-    UnreachableBrowserWatch::Dependencies watch;
-    watch.workspace = std::make_shared<ProcWorkspace>();
-    watch.routes = {std::make_shared<DevToolsRoute>()};
-    watch.notifier = std::make_shared<FreedesktopNotifier>();
-    watch.terminate = [](qint64 processIdentifier) {
-        return ::kill(pid_t(processIdentifier), SIGTERM) == 0;
-    };
-    // An agent under test shares the desktop with the user's own browsers: it is told which
-    // process tree it may watch, and leaves every other browser alone.
-    bool isNumber = false;
-    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
-    if (isNumber && ancestor > 1) {
-        watch.watches = [ancestor](const RunningApplication& browser) {
-            return descendsFrom(browser.processIdentifier, ancestor);
-        };
-    }
-    return std::make_unique<UnreachableBrowserWatch>(std::move(watch));
-}
-} // namespace
-
-TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
-{
-    Dependencies dependencies;
-    dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
-    dependencies.blocker = std::make_unique<AccessibilityBlocker>();
-    dependencies.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
-    dependencies.guardStore = std::make_unique<GuardRecordStore>();
-    dependencies.bootClock = std::make_shared<SystemBootClock>();
-    dependencies.unlockDelaySeconds = [] {
-        // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
-        constexpr double kMaximumHours = 2;
-        const std::optional<double> hours =
-            IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
-        if (!hours || !std::isfinite(*hours))
-            return qint64(0);
-        return qint64(std::llround(std::clamp(*hours, 0.0, kMaximumHours) * 3600));
-    };
-    dependencies.browserWatch = systemBrowserWatch();
-    dependencies.closesOutsideLocks = [] {
-        const std::optional<double> value =
-            IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
-        return !value || *value != 0;
-    };
-    dependencies.writeLine = [](const QByteArray& line) {
-        // One unbuffered write, so that lines from a restarted agent never interleave.
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
-    };
-    return dependencies;
-}
 
 TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),

@@ -47,9 +47,6 @@ public:
         std::function<bool()> closesOutsideLocks;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
-
-        // The real store, log, blocker, clock, calendar and standard output.
-        static Dependencies system();
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -77,7 +74,6 @@ public:
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
     const std::optional<GuardRecord>& guard() const { return m_guard; }
     const UnreachableBrowserWatch* browserWatch() const { return m_browserWatch.get(); }
-    const QString& lastSnapshotSummary() const { return m_lastSnapshotSummary; }
     AccessibilityBlocker& blocker() { return *m_blocker; }
     bool isTimerRunning() const { return m_timer.isActive(); }
 

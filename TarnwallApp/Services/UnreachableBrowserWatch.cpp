@@ -45,7 +45,10 @@ void UnreachableBrowserWatch::check(qint64 nowMs, bool rulesInForce, bool closes
     for (const RunningApplication& browser : m_dependencies.workspace->runningApplications()) {
         if (m_dependencies.watches && !m_dependencies.watches(browser))
             continue;
-        Watched watched = m_watched.value(browser.processIdentifier, Watched{browser, nowMs});
+        Watched fresh;
+        fresh.browser = browser;
+        fresh.firstSeenMs = nowMs;
+        Watched watched = m_watched.value(browser.processIdentifier, fresh);
         // Once reached, a browser stays reached for as long as this process runs.
         if (!watched.reached)
             watched.reached = isReached(browser);
