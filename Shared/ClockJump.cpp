@@ -28,5 +28,6 @@ bool ClockJump::shiftForward(ActivationState& state, const QDateTime& before, qi
 QString ClockJump::describe(qint64 ms)
 {
     const qint64 seconds = ms / 1000;
-    return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds) + QStringLiteral(" 秒");
+    return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds) +
+           QStringLiteral(" 秒");
 }

@@ -17,7 +17,9 @@ Result<GuardRecord> failure(const QString& field)
 }
 } // namespace
 
-GuardRecordStore::GuardRecordStore() : GuardRecordStore(StoragePaths::stateFolder() + QStringLiteral("/lock-guard.json")) {}
+GuardRecordStore::GuardRecordStore()
+    : GuardRecordStore(StoragePaths::stateFolder() + QStringLiteral("/lock-guard.json"))
+{}
 
 GuardRecordStore::GuardRecordStore(QString filePath) : m_filePath(std::move(filePath)) {}
 
@@ -51,7 +53,8 @@ Result<GuardRecord> GuardRecordStore::decode(const QByteArray& bytes)
     Result<BlockConfigurationSnapshot> snapshot =
         ConfigurationCodec::decode(QJsonDocument(guarded.toObject()).toJson(QJsonDocument::Compact));
     if (!snapshot)
-        return Result<GuardRecord>::failure(QStringLiteral("lock guard record: invalid field guarded: ") + snapshot.error());
+        return Result<GuardRecord>::failure(QStringLiteral("lock guard record: invalid field guarded: ") +
+                                            snapshot.error());
     record.guarded = std::move(snapshot).value();
 
     const QJsonValue delay = object.value(QStringLiteral("unlockDelaySeconds"));
@@ -59,7 +62,8 @@ Result<GuardRecord> GuardRecordStore::decode(const QByteArray& bytes)
         return failure(QStringLiteral("unlockDelaySeconds"));
     record.unlockDelaySeconds = qint64(delay.toDouble());
 
-    const std::optional<QDateTime> wall = IsoTime::parse(object.value(QStringLiteral("wallClock")).toString());
+    const std::optional<QDateTime> wall =
+        IsoTime::parse(object.value(QStringLiteral("wallClock")).toString());
     if (!wall)
         return failure(QStringLiteral("wallClock"));
     record.reading.wall = *wall;
@@ -84,7 +88,8 @@ Result<std::optional<GuardRecord>> GuardRecordStore::load() const
     Result<GuardRecord> record = decode(bytes.value());
     if (!record) {
         if (Result<void> kept = PrivateFile::keepCopyAside(m_filePath, bytes.value()); !kept)
-            return Result<std::optional<GuardRecord>>::failure(record.error() + QStringLiteral("; ") + kept.error());
+            return Result<std::optional<GuardRecord>>::failure(record.error() + QStringLiteral("; ") +
+                                                               kept.error());
         return Result<std::optional<GuardRecord>>::failure(record.error());
     }
     return std::optional<GuardRecord>(std::move(record).value());

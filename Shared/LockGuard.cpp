@@ -37,8 +37,8 @@ bool LockGuard::isLockInForce(const ActivationState& guarded, const QDateTime& n
     return guarded.lockedUntil && *guarded.lockedUntil > now && !unlockDue;
 }
 
-QStringList LockGuard::hold(const GuardRecord& record, BlockConfigurationSnapshot& stored, const QDateTime& now,
-                            const Calendar& calendar)
+QStringList LockGuard::hold(const GuardRecord& record, BlockConfigurationSnapshot& stored,
+                            const QDateTime& now, const Calendar& calendar)
 {
     const ActivationState& held = record.guarded.activation;
     ActivationState& changed = stored.activation;
@@ -66,7 +66,8 @@ QStringList LockGuard::hold(const GuardRecord& record, BlockConfigurationSnapsho
             restored.append(QStringLiteral("取消锁定的等待"));
         }
         const QDateTime latestPause = now.addSecs(kPauseMinutes * 60 + kToleranceSeconds);
-        if (changed.pausedUntil != held.pausedUntil && changed.pausedUntil && *changed.pausedUntil > latestPause) {
+        if (changed.pausedUntil != held.pausedUntil && changed.pausedUntil &&
+            *changed.pausedUntil > latestPause) {
             changed.pausedUntil = held.pausedUntil;
             restored.append(QStringLiteral("暂停时间"));
         }

@@ -107,12 +107,14 @@ bool TarnwallAgent::holdLock(const ClockReading& reading)
     QStringList notes;
     if (m_lastReading) {
         if (const std::optional<qint64> jump = ClockJump::between(*m_lastReading, reading)) {
-            const bool moved = *jump > 0 && ClockJump::shiftForward(held.activation, m_lastReading->wall, *jump);
+            const bool moved =
+                *jump > 0 && ClockJump::shiftForward(held.activation, m_lastReading->wall, *jump);
             if (*jump > 0 && m_guard)
                 ClockJump::shiftForward(m_guard->guarded.activation, m_lastReading->wall, *jump);
-            qCInfo(lcAgent).noquote() << QStringLiteral("系统时间被调整 ") + ClockJump::describe(*jump) +
-                                             (moved ? QStringLiteral("，锁定、待解锁和暂停的结束时间已随之顺延")
-                                                    : QStringLiteral("，无需调整"));
+            qCInfo(lcAgent).noquote()
+                << QStringLiteral("系统时间被调整 ") + ClockJump::describe(*jump) +
+                       (moved ? QStringLiteral("，锁定、待解锁和暂停的结束时间已随之顺延")
+                              : QStringLiteral("，无需调整"));
         }
     }
     m_lastReading = reading;
@@ -139,7 +141,7 @@ void TarnwallAgent::recordGuard(const ClockReading& reading, bool clockMoved)
     record.reading = reading;
     // The wait in force when the lock began; the settings cannot change it while the lock runs.
     const bool lockContinues = m_guard && LockGuard::isLockInForce(m_guard->guarded.activation, reading.wall);
-    record.unlockDelaySeconds = lockContinues ? m_guard->unlockDelaySeconds
+    record.unlockDelaySeconds = lockContinues          ? m_guard->unlockDelaySeconds
                                 : m_unlockDelaySeconds ? m_unlockDelaySeconds()
                                                        : 0;
     const bool changed = !m_guard || clockMoved || m_guard->guarded != record.guarded ||

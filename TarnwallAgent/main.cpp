@@ -70,10 +70,12 @@ int main(int argc, char* argv[])
     dependencies.bootClock = std::make_shared<SystemBootClock>();
     dependencies.unlockDelaySeconds = [] {
         // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
-        const std::optional<double> hours = IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
+        const std::optional<double> hours =
+            IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
         if (!hours || !std::isfinite(*hours))
             return qint64(0);
-        return qint64(std::llround(std::clamp(*hours, 0.0, ActivationRules::kMaximumCancelDelayHours) * 3600));
+        return qint64(
+            std::llround(std::clamp(*hours, 0.0, ActivationRules::kMaximumCancelDelayHours) * 3600));
     };
     dependencies.browserWatch = browserWatch();
     dependencies.closesOutsideLocks = [] {

@@ -31,10 +31,12 @@ void FreedesktopNotifier::notify(const QString& summary, const QString& body)
          << QStringList() << hints << qint32(kShownForMs);
 
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [summary](QDBusPendingCallWatcher* finished) {
-        if (finished->isError())
-            qCWarning(lcNotifier).noquote() << QStringLiteral("桌面通知未能显示（") +
-                                                   finished->error().message() + QStringLiteral("）：") + summary;
-        finished->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [summary](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError())
+                             qCWarning(lcNotifier).noquote() << QStringLiteral("桌面通知未能显示（") +
+                                                                    finished->error().message() +
+                                                                    QStringLiteral("）：") + summary;
+                         finished->deleteLater();
+                     });
 }

@@ -340,9 +340,10 @@ QWidget* AppSettingsView::makeBrowserClosingSection()
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
     column->addLayout(headingRow);
-    column->addWidget(makeNote(QStringLiteral("Tarnwall 无法连接的浏览器会在通知 10 秒后关闭，下次打开时恢复标签页。"
-                                              "锁定期间总会关闭；关掉此开关后，锁定之外只通知、不关闭。"),
-                               section));
+    column->addWidget(
+        makeNote(QStringLiteral("Tarnwall 无法连接的浏览器会在通知 10 秒后关闭，下次打开时恢复标签页。"
+                                "锁定期间总会关闭；关掉此开关后，锁定之外只通知、不关闭。"),
+                 section));
     return section;
 }
 

@@ -14,7 +14,8 @@ class ToggleSwitch;
 class UserDefaults;
 
 // The settings sheet: the cancel delay, whether browsers Tarnwall cannot reach are closed
-// outside a lock, the settings password and the way to the desktop's accessibility settings. Its fields and message start afresh each time it opens.
+// outside a lock, the settings password and the way to the desktop's accessibility settings. Its fields and
+// message start afresh each time it opens.
 class AppSettingsView : public QDialog
 {
     Q_OBJECT

@@ -105,8 +105,8 @@ void MenuBarContent::refresh()
     const bool isLocked = LockGuard::isLockInForce(m_viewModel.snapshot().activation, m_viewModel.now());
     m_toggle->setEnabled(!isScheduleActive && !isLocked);
     m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
-                         : isLocked       ? QStringLiteral("锁定中，请在主窗口取消锁定")
-                                          : QString());
+                         : isLocked ? QStringLiteral("锁定中，请在主窗口取消锁定")
+                                    : QString());
 
     QStringList unreachable;
     for (const RunningApplication& browser : m_viewModel.unreachableBrowsers())

@@ -13,8 +13,7 @@ QString nameOf(const RunningApplication& browser)
 
 UnreachableBrowserWatch::UnreachableBrowserWatch(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
-{
-}
+{}
 
 QString UnreachableBrowserWatch::summary()
 {
@@ -31,8 +30,9 @@ QString UnreachableBrowserWatch::body(const RunningApplication& browser, bool cl
 
 bool UnreachableBrowserWatch::isReached(const RunningApplication& browser) const
 {
-    return std::any_of(m_dependencies.routes.cbegin(), m_dependencies.routes.cend(),
-                       [&browser](const std::shared_ptr<BrowserRoute>& route) { return route->reaches(browser); });
+    return std::any_of(
+        m_dependencies.routes.cbegin(), m_dependencies.routes.cend(),
+        [&browser](const std::shared_ptr<BrowserRoute>& route) { return route->reaches(browser); });
 }
 
 void UnreachableBrowserWatch::check(qint64 nowMs, bool rulesInForce, bool closes)
@@ -70,20 +70,19 @@ void UnreachableBrowserWatch::tell(Watched& watched, qint64 nowMs, bool closes)
             m_dependencies.notifier->notify(summary(), body(browser, closes));
         watched.notifiedAtMs = nowMs;
         watched.toldOfClosing = closes;
-        qCWarning(lcAccessibility).noquote() << QStringLiteral("无法连接到浏览器 ") + nameOf(browser) +
-                                                    QStringLiteral("（进程 ") +
-                                                    QString::number(browser.processIdentifier) +
-                                                    QStringLiteral("）");
+        qCWarning(lcAccessibility).noquote()
+            << QStringLiteral("无法连接到浏览器 ") + nameOf(browser) + QStringLiteral("（进程 ") +
+                   QString::number(browser.processIdentifier) + QStringLiteral("）");
         return;
     }
     if (!closes || !m_dependencies.terminate || nowMs - *watched.notifiedAtMs < kGraceMs)
         return;
     watched.closed = true;
     const bool sent = m_dependencies.terminate(browser.processIdentifier);
-    qCWarning(lcAccessibility).noquote() << (sent ? QStringLiteral("已关闭无法连接的浏览器 ")
-                                          : QStringLiteral("未能关闭无法连接的浏览器 ")) +
-                                        nameOf(browser) + QStringLiteral("（进程 ") +
-                                        QString::number(browser.processIdentifier) + QStringLiteral("）");
+    qCWarning(lcAccessibility).noquote()
+        << (sent ? QStringLiteral("已关闭无法连接的浏览器 ") : QStringLiteral("未能关闭无法连接的浏览器 ")) +
+               nameOf(browser) + QStringLiteral("（进程 ") + QString::number(browser.processIdentifier) +
+               QStringLiteral("）");
 }
 
 QList<RunningApplication> UnreachableBrowserWatch::unreachable() const

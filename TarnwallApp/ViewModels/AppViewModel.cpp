@@ -41,9 +41,8 @@ AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
-      m_browserWatch(std::move(dependencies.browserWatch)),
-      m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
-      m_accessibilityBlocker(m_blockerPlatform)
+      m_browserWatch(std::move(dependencies.browserWatch)), m_writeLine(std::move(dependencies.writeLine)),
+      m_now(m_clock->now()), m_accessibilityBlocker(m_blockerPlatform)
 {
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.

@@ -32,11 +32,16 @@ public:
         dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
         dependencies.blocker = std::make_unique<AccessibilityBlocker>(m_desktop.blockerPlatform());
         dependencies.clock = m_clock;
-        dependencies.calendar = [] { return kUtc; };
+        dependencies.calendar = [] {
+            return kUtc;
+        };
         dependencies.guardStore = std::make_unique<GuardRecordStore>(guardFile());
         dependencies.bootClock = m_boot;
-        dependencies.unlockDelaySeconds = [this] { return m_unlockDelaySeconds; };
-        dependencies.writeLine = [](const QByteArray&) {};
+        dependencies.unlockDelaySeconds = [this] {
+            return m_unlockDelaySeconds;
+        };
+        dependencies.writeLine = [](const QByteArray&) {
+        };
         m_agent = std::make_unique<TarnwallAgent>(std::move(dependencies));
         m_agent->start();
     }
@@ -49,9 +54,14 @@ public:
             dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
             dependencies.blockerPlatform = m_desktop.blockerPlatform();
             dependencies.clock = m_clock;
-            dependencies.calendar = [] { return kUtc; };
-            dependencies.formatShortTime = [](QTime time) { return time.toString(QStringLiteral("HH:mm")); };
-            dependencies.writeLine = [](const QByteArray&) {};
+            dependencies.calendar = [] {
+                return kUtc;
+            };
+            dependencies.formatShortTime = [](QTime time) {
+                return time.toString(QStringLiteral("HH:mm"));
+            };
+            dependencies.writeLine = [](const QByteArray&) {
+            };
             m_model = std::make_unique<AppViewModel>(std::move(dependencies));
         }
         m_model->load();
@@ -117,8 +127,7 @@ void PrintTo(const Edit& edit, std::ostream* out)
 }
 
 class LockGuardEdits : public LockGuardTest, public ::testing::WithParamInterface<Edit>
-{
-};
+{};
 
 void byHand(LockGuardTest& test, const std::function<void(BlockConfigurationSnapshot&)>& edit)
 {
@@ -135,19 +144,20 @@ AppViewModel& app(LockGuardTest& test)
 const Edit kEdits[] = {
     // What the application itself does during a lock.
     {"app extends the lock by an hour", 1800, [](auto& t, auto&) { app(t).updateDurationLock(2); }, false},
-    {"app requests an unlock after the wait", 1800, [](auto& t, auto&) { app(t).requestStopDurationLock(0.5); },
-     false},
-    {"app requests an unlock when no wait is set", 0, [](auto& t, auto&) { app(t).requestStopDurationLock(0); },
-     false},
+    {"app requests an unlock after the wait", 1800,
+     [](auto& t, auto&) { app(t).requestStopDurationLock(0.5); }, false},
+    {"app requests an unlock when no wait is set", 0,
+     [](auto& t, auto&) { app(t).requestStopDurationLock(0); }, false},
     {"app pauses for 15 minutes", 1800, [](auto& t, auto&) { app(t).pause(15); }, false},
-    {"app adds a site", 1800, [](auto& t, auto&) { app(t).addSite(QStringLiteral("games.test"), true); }, false},
+    {"app adds a site", 1800, [](auto& t, auto&) { app(t).addSite(QStringLiteral("games.test"), true); },
+     false},
     {"app adds a schedule", 1800, [](auto& t, auto&) { app(t).addDailySchedule(); }, false},
-    {"app tries to remove a site", 1800,
-     [](auto& t, auto& s) { app(t).deleteSites({s.sites.first().id}); }, false},
+    {"app tries to remove a site", 1800, [](auto& t, auto& s) { app(t).deleteSites({s.sites.first().id}); },
+     false},
     {"app tries the tray switch", 1800, [](auto& t, auto&) { app(t).toggleEnabled(); }, false},
     // Hand edits that would end or shorten the lock.
-    {"lockedUntil removed", 1800, [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil.reset(); }); },
-     true},
+    {"lockedUntil removed", 1800,
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil.reset(); }); }, true},
     {"lock switched off as the application's stop would", 1800,
      [](auto& t, auto&) {
          byHand(t, [](auto& s) {
@@ -158,12 +168,14 @@ const Edit kEdits[] = {
      true},
     {"lockedUntil moved earlier", 1800,
      [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil = kStart.addSecs(60); }); }, true},
-    {"isEnabled cleared", 1800, [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.isEnabled = false; }); },
-     true},
+    {"isEnabled cleared", 1800,
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.isEnabled = false; }); }, true},
     {"unlock requested without the wait", 1800,
-     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.pendingUnlockUntil = kStart.addSecs(5); }); }, true},
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.pendingUnlockUntil = kStart.addSecs(5); }); },
+     true},
     {"pause of ten hours", 1800,
-     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.pausedUntil = kStart.addSecs(36000); }); }, true},
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.pausedUntil = kStart.addSecs(36000); }); },
+     true},
     {"a site removed", 1800, [](auto& t, auto&) { byHand(t, [](auto& s) { s.sites.removeLast(); }); }, true},
     {"every site removed", 1800, [](auto& t, auto&) { byHand(t, [](auto& s) { s.sites.clear(); }); }, true},
     {"a site narrowed to its exact name", 1800,
@@ -173,7 +185,8 @@ const Edit kEdits[] = {
      true},
     // Hand edits the application could have made.
     {"lock extended by hand", 1800,
-     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil = kStart.addSecs(7200); }); }, false},
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil = kStart.addSecs(7200); }); },
+     false},
     {"site added by hand", 1800,
      [](auto& t, auto&) { byHand(t, [](auto& s) { s.sites.append(site("added.test")); }); }, false},
 };
@@ -205,13 +218,12 @@ TEST_P(LockGuardEdits, RestoresOnlyWhatTheApplicationWouldRefuse)
     EXPECT_EQ(after.sites.size(), locked.sites.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(DuringALock, LockGuardEdits, ::testing::ValuesIn(kEdits),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(DuringALock, LockGuardEdits, ::testing::ValuesIn(kEdits), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST_F(LockGuardTest, KeepsOtherChangesOfAnEditItUndoes)
 {
@@ -292,7 +304,8 @@ TEST_F(LockGuardTest, HoldsTheLockAcrossAnAgentRestartFromItsRecord)
     EXPECT_EQ(stored().activation.lockedUntil, locked.activation.lockedUntil);
     EXPECT_EQ(stored().sites.size(), 3);
     const QFile record(guardFile());
-    EXPECT_EQ(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(LockGuardTest, AnUnreadableRecordIsKeptAsideAndTheFileTakenAsItIs)
@@ -325,8 +338,7 @@ void PrintTo(const ClockChange& change, std::ostream* out)
 }
 
 class ClockChanges : public LockGuardTest, public ::testing::WithParamInterface<ClockChange>
-{
-};
+{};
 
 const ClockChange kClockChanges[] = {
     {"two hours forward", 7200, 1, 7199},

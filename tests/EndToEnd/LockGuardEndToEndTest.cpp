@@ -23,7 +23,8 @@ const QString kFakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faket
 
 BlockedSite site(const char* domain)
 {
-    return BlockedSite{QUuid::createUuid(), QString::fromLatin1(domain), true, QDateTime::currentDateTimeUtc()};
+    return BlockedSite{QUuid::createUuid(), QString::fromLatin1(domain), true,
+                       QDateTime::currentDateTimeUtc()};
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -53,8 +54,8 @@ public:
     QList<Notice> notices;
 
 public Q_SLOTS:
-    Q_SCRIPTABLE uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                             const QStringList&, const QVariantMap&, int)
+    Q_SCRIPTABLE uint Notify(const QString&, uint, const QString&, const QString& summary,
+                             const QString& body, const QStringList&, const QVariantMap&, int)
     {
         notices.append({summary, body, m_clock.elapsed()});
         return uint(notices.size());

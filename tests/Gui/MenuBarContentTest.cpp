@@ -163,14 +163,16 @@ TEST_F(MenuBarContentTest, DurationLockDisablesTheSwitchUntilItEnds)
 
 TEST_F(MenuBarContentTest, NamesTheBrowsersThatCannotBeReachedWhileRulesAreInForce)
 {
-    workspace->running = {RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 41},
-                          RunningApplication{QStringLiteral("com.brave.Browser"), QStringLiteral("Brave Browser"), 42},
-                          RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 43}};
+    workspace->running = {
+        RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 41},
+        RunningApplication{QStringLiteral("com.brave.Browser"), QStringLiteral("Brave Browser"), 42},
+        RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 43}};
     route->reached = {42};
     loadedWith(enabledSnapshot());
     menu();
     tick(5);
-    EXPECT_FALSE(menu().unreachableBrowsersAction()->isVisible()) << "a browser has ten seconds to be reached";
+    EXPECT_FALSE(menu().unreachableBrowsersAction()->isVisible())
+        << "a browser has ten seconds to be reached";
     tick(10);
     EXPECT_TRUE(menu().unreachableBrowsersAction()->isVisible());
     EXPECT_EQ(menu().unreachableBrowsersAction()->text(), QStringLiteral("无法拦截：Chromium"));

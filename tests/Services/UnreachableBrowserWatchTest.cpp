@@ -1,5 +1,5 @@
-#include "RecordingNotifier.h"
 #include "TarnwallApp/Services/UnreachableBrowserWatch.h"
+#include "RecordingNotifier.h"
 
 #include <QSet>
 
@@ -20,7 +20,10 @@ public:
 class ListedRoute : public BrowserRoute
 {
 public:
-    bool reaches(const RunningApplication& browser) override { return reached.contains(browser.processIdentifier); }
+    bool reaches(const RunningApplication& browser) override
+    {
+        return reached.contains(browser.processIdentifier);
+    }
 
     QSet<qint64> reached;
 };
@@ -145,7 +148,9 @@ TEST_F(UnreachableBrowserWatchTest, LeavesBrowsersOutsideItsScopeAlone)
         terminated.append(pid);
         return true;
     };
-    dependencies.watches = [](const RunningApplication& candidate) { return candidate.processIdentifier == 42; };
+    dependencies.watches = [](const RunningApplication& candidate) {
+        return candidate.processIdentifier == 42;
+    };
     watch = std::make_unique<UnreachableBrowserWatch>(std::move(dependencies));
     workspace->running = {browser(41), browser(42)};
     run(30);

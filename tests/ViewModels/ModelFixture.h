@@ -70,7 +70,10 @@ public:
 class ListedRoute : public BrowserRoute
 {
 public:
-    bool reaches(const RunningApplication& browser) override { return reached.contains(browser.processIdentifier); }
+    bool reaches(const RunningApplication& browser) override
+    {
+        return reached.contains(browser.processIdentifier);
+    }
 
     QSet<qint64> reached;
 };
