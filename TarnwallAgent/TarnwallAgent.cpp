@@ -3,6 +3,7 @@
 #include "AgentLogging.h"
 #include "ConfigurationSummary.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/LockGuard.h"
 
 #include <QPointer>
 
@@ -10,7 +11,13 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
       m_activityLogStore(std::move(dependencies.activityLogStore)),
       m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
-      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine))
+      m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine)),
+      m_guardStore(dependencies.guardStore ? std::move(dependencies.guardStore)
+                                           : std::make_unique<GuardRecordStore>()),
+      m_bootClock(std::move(dependencies.bootClock)),
+      m_unlockDelaySeconds(std::move(dependencies.unlockDelaySeconds)),
+      m_browserWatch(std::move(dependencies.browserWatch)),
+      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks))
 {
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
@@ -19,8 +26,13 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
 void TarnwallAgent::start()
 {
     writeStdout(QStringLiteral("TarnwallAgent diag build started"));
-    reloadSnapshot();
-    reconcileExpiredActivation(m_clock->now());
+    if (Result<std::optional<GuardRecord>> record = m_guardStore->load(); !record) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("读取锁定记录失败：") + record.error();
+    } else if (record.value()) {
+        m_guard = *record.value();
+        m_lastReading = m_guard->reading;
+    }
+    timerTick();
 
     if (!m_blocker->isTrusted()) {
         qCCritical(lcAgent).noquote() << QStringLiteral("缺少辅助功能权限，已请求授权");
@@ -51,7 +63,94 @@ QList<BlockedSite> TarnwallAgent::currentRules() const
 void TarnwallAgent::timerTick()
 {
     reloadSnapshot();
-    reconcileExpiredActivation(m_clock->now());
+    const ClockReading reading = readClocks();
+    const bool clockMoved = m_lastReading && ClockJump::between(*m_lastReading, reading).has_value();
+    // Nothing is held before a configuration was read: the one in memory is only the sample.
+    // Until a restored lock is saved, nothing else is decided on the changed file.
+    if (!m_hasLoadedSnapshot) {
+        reconcileExpiredActivation(reading.wall);
+    } else if (holdLock(reading)) {
+        reconcileExpiredActivation(reading.wall);
+        recordGuard(reading, clockMoved);
+    }
+    watchBrowsers(reading);
+}
+
+void TarnwallAgent::watchBrowsers(const ClockReading& reading)
+{
+    if (!m_browserWatch)
+        return;
+    const Calendar calendar = m_calendar();
+    const bool rulesInForce = !m_snapshot.effectiveBlockedSites(reading.wall, calendar).isEmpty();
+    const bool locked = LockGuard::isLockInForce(m_snapshot.activation, reading.wall) ||
+                        m_snapshot.activeSchedule(reading.wall, calendar).has_value();
+    const bool closes = locked || !m_closesOutsideLocks || m_closesOutsideLocks();
+    // The boot clock when there is one: a moved wall clock must not cut the grace short.
+    const qint64 nowMs = m_bootClock ? reading.bootMs : reading.wall.toMSecsSinceEpoch();
+    m_browserWatch->check(nowMs, rulesInForce, closes);
+}
+
+ClockReading TarnwallAgent::readClocks() const
+{
+    ClockReading reading;
+    reading.wall = m_clock->now();
+    if (m_bootClock) {
+        reading.bootMs = m_bootClock->elapsedMs();
+        reading.bootId = m_bootClock->bootId();
+    }
+    return reading;
+}
+
+bool TarnwallAgent::holdLock(const ClockReading& reading)
+{
+    BlockConfigurationSnapshot held = m_snapshot;
+    QStringList notes;
+    if (m_lastReading) {
+        if (const std::optional<qint64> jump = ClockJump::between(*m_lastReading, reading)) {
+            const bool moved =
+                *jump > 0 && ClockJump::shiftForward(held.activation, m_lastReading->wall, *jump);
+            if (*jump > 0 && m_guard)
+                ClockJump::shiftForward(m_guard->guarded.activation, m_lastReading->wall, *jump);
+            qCInfo(lcAgent).noquote()
+                << QStringLiteral("系统时间被调整 ") + ClockJump::describe(*jump) +
+                       (moved ? QStringLiteral("，锁定、待解锁和暂停的结束时间已随之顺延")
+                              : QStringLiteral("，无需调整"));
+        }
+    }
+    m_lastReading = reading;
+
+    if (m_guard)
+        notes = LockGuard::hold(*m_guard, held, reading.wall, m_calendar());
+    if (held == m_snapshot)
+        return true;
+    if (const Result<void> saved = m_store->saveSnapshot(held); !saved) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定失败：") + saved.error();
+        return false;
+    }
+    m_snapshot = std::move(held);
+    if (!notes.isEmpty())
+        qCWarning(lcAgent).noquote() << QStringLiteral("配置文件的改动会提前结束锁定，已恢复：") +
+                                            notes.join(QStringLiteral("、"));
+    return true;
+}
+
+void TarnwallAgent::recordGuard(const ClockReading& reading, bool clockMoved)
+{
+    GuardRecord record;
+    record.guarded = m_snapshot;
+    record.reading = reading;
+    // The wait in force when the lock began; the settings cannot change it while the lock runs.
+    const bool lockContinues = m_guard && LockGuard::isLockInForce(m_guard->guarded.activation, reading.wall);
+    record.unlockDelaySeconds = lockContinues          ? m_guard->unlockDelaySeconds
+                                : m_unlockDelaySeconds ? m_unlockDelaySeconds()
+                                                       : 0;
+    const bool changed = !m_guard || clockMoved || m_guard->guarded != record.guarded ||
+                         m_guard->unlockDelaySeconds != record.unlockDelaySeconds;
+    if (!changed)
+        return;
+    if (const Result<void> saved = m_guardStore->save(record); !saved)
+        qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定记录失败：") + saved.error();
+    m_guard = std::move(record);
 }
 
 void TarnwallAgent::reloadSnapshot()
@@ -65,6 +164,7 @@ void TarnwallAgent::reloadSnapshot()
     }
     if (loaded.value())
         m_snapshot = std::move(*std::move(loaded).value());
+    m_hasLoadedSnapshot = true;
     logSnapshotSummaryIfNeeded();
 }
 

@@ -12,16 +12,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class ToggleSwitch;
+class UserDefaults;
 
-// The settings sheet: the cancel delay, the settings password and the browsers, each with
-// its connection. Its fields and message start afresh each time it opens.
+// The settings sheet: the cancel delay, whether browsers Tarnwall cannot reach are closed
+// outside a lock, the settings password and the browsers, each with its connection. Its fields
+// and message start afresh each time it opens.
 class AppSettingsView : public QDialog
 {
     Q_OBJECT
 
 public:
     AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                    BrowserConnections browsers, PasswordStore& passwordStore, QWidget* parent = nullptr);
+                    BrowserConnections browsers, PasswordStore& passwordStore, UserDefaults& userDefaults,
+                    QWidget* parent = nullptr);
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
@@ -34,18 +38,21 @@ public:
 
 private:
     QWidget* makeCancelDelaySection();
+    QWidget* makeBrowserClosingSection();
     QWidget* makePasswordSection();
     void savePassword();
     void removePassword();
     void setPasswordStatus(const QString& message, bool isError);
     void clearPasswordFields();
     void refreshCancelDelay();
+    void refreshBrowserClosing();
     void refreshPasswordSection();
     void fitHeightToContent();
 
     CancelDelaySetting& m_cancelUnlockDelayHours;
     bool m_isLockActive = false;
     PasswordStore& m_passwordStore;
+    UserDefaults& m_userDefaults;
     QString m_passwordStatusMessage;
     bool m_isPasswordStatusError = false;
 
@@ -54,6 +61,7 @@ private:
     QSlider* m_delaySlider = nullptr;
     QLabel* m_delayValue = nullptr;
     QLabel* m_delayNote = nullptr;
+    ToggleSwitch* m_closingSwitch = nullptr;
     QLabel* m_passwordState = nullptr;
     QLineEdit* m_currentPassword = nullptr;
     QLineEdit* m_newPassword = nullptr;

@@ -1,13 +1,14 @@
 #include "MenuBarContent.h"
 
 #include "PasswordPrompt.h"
+#include "Shared/LockGuard.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
 #include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 namespace {
 constexpr int kMenuWidth = 280;
-constexpr int kPauseMinutes = 15;
+constexpr int kPauseMinutes = LockGuard::kPauseMinutes;
 } // namespace
 
 MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent)
@@ -26,6 +27,10 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     m_statusSubtitle->setObjectName(QStringLiteral("statusSubtitleAction"));
     m_statusSubtitle->setEnabled(false);
     m_statusSubtitle->setFont(Theme::font(13));
+    m_unreachable = addAction(QString());
+    m_unreachable->setObjectName(QStringLiteral("unreachableBrowsersAction"));
+    m_unreachable->setEnabled(false);
+    m_unreachable->setFont(Theme::font(13));
     addSeparator();
 
     m_toggle = addAction(QString());
@@ -97,9 +102,18 @@ void MenuBarContent::refresh()
     m_toggle->setText(m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
                                                                   : QStringLiteral("开启屏蔽"));
     const bool isScheduleActive = m_viewModel.activeSchedule().has_value();
-    m_toggle->setEnabled(!isScheduleActive);
+    const bool isLocked = LockGuard::isLockInForce(m_viewModel.snapshot().activation, m_viewModel.now());
+    m_toggle->setEnabled(!isScheduleActive && !isLocked);
     m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
-                                          : QString());
+                         : isLocked ? QStringLiteral("锁定中，请在主窗口取消锁定")
+                                    : QString());
+
+    QStringList unreachable;
+    for (const RunningApplication& browser : m_viewModel.unreachableBrowsers())
+        unreachable.append(browser.localizedName.value_or(QStringLiteral("浏览器")));
+    unreachable.removeDuplicates();
+    m_unreachable->setText(QStringLiteral("无法拦截：") + unreachable.join(QStringLiteral("、")));
+    m_unreachable->setVisible(!unreachable.isEmpty());
 
     const QList<BlockedSite> rules = m_viewModel.effectiveBlockedSites();
     for (int i = 0; i < kMaximumRuleLines; ++i) {

@@ -20,6 +20,8 @@ public:
 
     QAction* statusTitleAction() const { return m_statusTitle; }
     QAction* statusSubtitleAction() const { return m_statusSubtitle; }
+    // "无法拦截：Chromium", shown while a running browser cannot be reached.
+    QAction* unreachableBrowsersAction() const { return m_unreachable; }
     QAction* toggleAction() const { return m_toggle; }
     QAction* pauseAction() const { return m_pause; }
     // The rule lines in use, in order.
@@ -40,6 +42,7 @@ private:
     PasswordPrompt& m_passwordPrompt;
     QAction* m_statusTitle = nullptr;
     QAction* m_statusSubtitle = nullptr;
+    QAction* m_unreachable = nullptr;
     QAction* m_toggle = nullptr;
     QAction* m_pause = nullptr;
     QAction* m_rulesSeparator = nullptr;

@@ -55,7 +55,8 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
                    UserDefaults& userDefaults, QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
-      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+      m_passwordStore(passwordStore), m_userDefaults(userDefaults),
+      m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
 {
     setObjectName(QStringLiteral("rootView"));
     setAutoFillBackground(true);
@@ -358,7 +359,7 @@ void RootView::showSettings()
     }
     m_settingsSheet = new AppSettingsView(
         *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
-        m_browserConnections, m_passwordStore, this);
+        m_browserConnections, m_passwordStore, m_userDefaults, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     m_settingsSheet->open();

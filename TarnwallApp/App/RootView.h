@@ -90,6 +90,7 @@ private:
     AppViewModel& m_viewModel;
     PasswordPrompt& m_passwordPrompt;
     PasswordStore& m_passwordStore;
+    UserDefaults& m_userDefaults;
     CancelDelaySetting* m_cancelUnlockDelayHours = nullptr;
 
     FocusTab m_selectedTab = FocusTab::websites;

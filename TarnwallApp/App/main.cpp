@@ -1,7 +1,10 @@
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/BrowserStateReader.h"
+#include "Browsers/ExtensionRoute.h"
+#include "Platform/linux/DevToolsRoute.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
+#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/AppIdentifier.h"
 #include "Shared/StandardOutput.h"
 #include "SingleInstance.h"
@@ -26,6 +29,10 @@ TarnwallApp::Services systemServices()
     model.blockerPlatform = LinuxPlatform::blockerPlatform();
     model.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = std::make_shared<ProcWorkspace>();
+    watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
+    model.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };

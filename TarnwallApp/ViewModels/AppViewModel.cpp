@@ -5,6 +5,7 @@
 #include "Shared/ActivationRules.h"
 #include "Shared/CodePointOrder.h"
 #include "Shared/DomainNormalizer.h"
+#include "Shared/LockGuard.h"
 #include "Shared/RuleList.h"
 
 #include <QPointer>
@@ -40,8 +41,8 @@ AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
-      m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
-      m_accessibilityBlocker(m_blockerPlatform)
+      m_browserWatch(std::move(dependencies.browserWatch)), m_writeLine(std::move(dependencies.writeLine)),
+      m_now(m_clock->now()), m_accessibilityBlocker(m_blockerPlatform)
 {
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.
@@ -156,8 +157,17 @@ void AppViewModel::startClockIfNeeded()
 void AppViewModel::clockTick()
 {
     const QDateTime instant = m_clock->now();
+    // Before the views hear of the new time, so that they show this pass's browsers.
+    if (m_browserWatch)
+        m_browserWatch->check(instant.toMSecsSinceEpoch(),
+                              !m_snapshot.effectiveBlockedSites(instant, m_calendar()).isEmpty(), false);
     setNow(instant);
     reconcileExpiredActivation(instant);
+}
+
+QList<RunningApplication> AppViewModel::unreachableBrowsers() const
+{
+    return m_browserWatch ? m_browserWatch->unreachable() : QList<RunningApplication>();
 }
 
 void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
@@ -208,6 +218,9 @@ void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
+    // A duration lock ends only by its end or a requested unlock, never by the switch.
+    if (isBlockingActive() && LockGuard::isLockInForce(m_snapshot.activation, instant))
+        return;
     applyActivation(ActivationRules::toggle(m_snapshot.activation, isBlockingActive(), instant));
 }
 

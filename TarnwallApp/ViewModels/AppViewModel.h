@@ -7,6 +7,7 @@
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +42,8 @@ public:
         std::function<Calendar()> calendar;
         // A time of day in the user's short time style.
         std::function<QString(QTime)> formatShortTime;
+        // Lists the running browsers no route reaches; absent: none are looked for.
+        std::unique_ptr<UnreachableBrowserWatch> browserWatch;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
     };
@@ -71,6 +74,9 @@ public:
     QList<ScheduleWindow> schedules() const;
     // The rules in force at `now`, by domain; also what the blocker enforces.
     QList<BlockedSite> effectiveBlockedSites() const;
+    // Running browsers that no route has reached for the grace period while rules are in force
+    // ("无法拦截：Chromium、Brave Browser" in the tray); updated by the clock.
+    QList<RunningApplication> unreachableBrowsers() const;
 
     // Reads and reconciles the stored configuration; starts the clock and the blocker once.
     void load();
@@ -129,6 +135,7 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
     std::function<QString(QTime)> m_formatShortTime;
+    std::unique_ptr<UnreachableBrowserWatch> m_browserWatch;
     std::function<void(const QByteArray&)> m_writeLine;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();

@@ -48,6 +48,10 @@ ModelTest::ModelTest()
     dependencies.writeLine = [this](const QByteArray& line) {
         lines.append(QString::fromUtf8(line));
     };
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = workspace;
+    watch.routes = {route};
+    dependencies.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model = std::make_unique<AppViewModel>(std::move(dependencies));
 }
 

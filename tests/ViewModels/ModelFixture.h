@@ -4,6 +4,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/TestInstants.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -65,6 +66,18 @@ public:
     QStringList openedURLs;
 };
 
+// Reaches the browsers whose process ids it holds.
+class ListedRoute : public BrowserRoute
+{
+public:
+    bool reaches(const RunningApplication& browser) override
+    {
+        return reached.contains(browser.processIdentifier);
+    }
+
+    QSet<qint64> reached;
+};
+
 class FakeAccessibilityTree : public AccessibilityTree
 {
 public:
@@ -114,6 +127,7 @@ protected:
     QString configurationPath;
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<FakeWorkspace> workspace;
+    std::shared_ptr<ListedRoute> route = std::make_shared<ListedRoute>();
     std::shared_ptr<FakeAccessibilityTree> accessibility;
     QStringList lines;
     ControllableStore* store = nullptr; // owned by the model

@@ -3,11 +3,13 @@
 #include "Shared/Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 
 // The real TarnwallAgent program, with its configuration and state folders in a test's
-// temporary home and the engine's debug lines switched on.
+// temporary home and the engine's debug lines switched on. It watches only the browsers this
+// test process started: the desktop's other browsers are never told of or closed.
 class AgentProcess
 {
 public:
@@ -19,6 +21,8 @@ public:
                        bool writesDebugLines = true);
     // Ends the agent by its process id.
     void stop();
+    // An environment variable for the next start.
+    void setEnvironment(const QString& name, const QString& value) { m_extraEnvironment.insert(name, value); }
 
     qint64 processId() const { return m_process.processId(); }
     // Standard output and error so far.
@@ -27,4 +31,5 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    QHash<QString, QString> m_extraEnvironment;
 };
