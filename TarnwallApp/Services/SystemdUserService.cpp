@@ -59,6 +59,9 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
         escapeSpecifiers(environment.agentExecutable) +
         QStringLiteral("\"\n"
                        "Restart=always\n"
+                       // Status 0 is a second agent leaving the one that runs alone; the agent
+                       // itself never ends with it.
+                       "RestartPreventExitStatus=0\n"
                        "RestartSec=2\n"
                        "StandardOutput=append:") +
         logs + QStringLiteral("/TarnwallAgent.out.log\nStandardError=append:") + logs +

@@ -359,6 +359,7 @@ TEST(SystemdUserServiceFile, UnitEscapesWhatSystemdWouldExpand)
                              "[Service]\n"
                              "ExecStart=\"/opt/My Apps 100%%/$HOME/bin/TarnwallAgent\"\n"
                              "Restart=always\n"
+                             "RestartPreventExitStatus=0\n"
                              "RestartSec=2\n"
                              "StandardOutput=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.out.log\n"
                              "StandardError=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.err.log\n"
