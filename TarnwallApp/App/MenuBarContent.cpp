@@ -1,17 +1,15 @@
 #include "MenuBarContent.h"
 
-#include "PasswordPrompt.h"
+#include "BlockingSwitch.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
-#include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 namespace {
 constexpr int kMenuWidth = 280;
-constexpr int kPauseMinutes = 15;
 } // namespace
 
 MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent)
-    : QMenu(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt)
+    : QMenu(parent), m_viewModel(viewModel), m_switch(new BlockingSwitch(viewModel, passwordPrompt, this))
 {
     setObjectName(QStringLiteral("menuBarContent"));
     setTitle(QStringLiteral("Tarnwall"));
@@ -30,10 +28,10 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
 
     m_toggle = addAction(QString());
     m_toggle->setObjectName(QStringLiteral("toggleAction"));
-    connect(m_toggle, &QAction::triggered, this, &MenuBarContent::toggleBlocking);
+    connect(m_toggle, &QAction::triggered, m_switch, &BlockingSwitch::toggle);
     m_pause = addAction(QStringLiteral("暂停 15 分钟"));
     m_pause->setObjectName(QStringLiteral("pauseAction"));
-    connect(m_pause, &QAction::triggered, this, &MenuBarContent::pauseBlocking);
+    connect(m_pause, &QAction::triggered, m_switch, &BlockingSwitch::pause);
     m_rulesSeparator = addSeparator();
 
     for (int i = 0; i < kMaximumRuleLines; ++i) {
@@ -67,39 +65,16 @@ QList<QAction*> MenuBarContent::visibleRuleActions() const
     return visible;
 }
 
-void MenuBarContent::toggleBlocking()
-{
-    // A task of its own, so that the menu has closed before a password prompt opens.
-    postMainThreadTask(this, [this] {
-        if (m_viewModel.snapshot().activation.isEnabled &&
-            !m_passwordPrompt.requestPassword(QStringLiteral("关闭屏蔽"),
-                                              QStringLiteral("请输入设置密码以关闭屏蔽。")))
-            return;
-        m_viewModel.toggleEnabled();
-    });
-}
-
-void MenuBarContent::pauseBlocking()
-{
-    postMainThreadTask(this, [this] {
-        if (!m_passwordPrompt.requestPassword(QStringLiteral("暂停屏蔽"),
-                                              QStringLiteral("请输入设置密码以暂停屏蔽。")))
-            return;
-        m_viewModel.pause(kPauseMinutes);
-    });
-}
-
 void MenuBarContent::refresh()
 {
     m_statusTitle->setText(m_viewModel.statusTitle());
     m_statusSubtitle->setText(m_viewModel.statusSubtitle());
 
-    m_toggle->setText(m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
-                                                                  : QStringLiteral("开启屏蔽"));
-    const bool isScheduleActive = m_viewModel.activeSchedule().has_value();
-    m_toggle->setEnabled(!isScheduleActive);
-    m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
-                                          : QString());
+    m_toggle->setText(m_switch->toggleText());
+    const bool canToggle = m_switch->canToggle();
+    m_toggle->setEnabled(canToggle);
+    m_toggle->setToolTip(canToggle ? QString()
+                                   : QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划"));
 
     const QList<BlockedSite> rules = m_viewModel.effectiveBlockedSites();
     for (int i = 0; i < kMaximumRuleLines; ++i) {

@@ -85,6 +85,8 @@ Result<AgentServiceDefinition> SystemdUserService::definition(const AgentLaunchE
     definition.privateFolder = environment.stateFolder;
     definition.toolName = QStringLiteral("systemctl");
     definition.toolPath = QStringLiteral("systemctl");
+    // Fails to connect without a user manager (a container, a session started without it).
+    definition.probe = QStringList{user, QStringLiteral("show"), QStringLiteral("--property=Version")};
     definition.registration = {
         {{user, QStringLiteral("daemon-reload")}, false},
         {{user, QStringLiteral("enable"), unitName()}, false},
