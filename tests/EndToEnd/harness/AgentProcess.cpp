@@ -16,11 +16,14 @@ QByteArray AgentProcess::output()
 }
 
 Result<void> AgentProcess::start(const QString& executable, const QString& configHome,
-                                 const QString& stateHome, bool writesDebugLines)
+                                 const QString& stateHome, bool writesDebugLines,
+                                 const QString& runtimeFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       runtimeFolder.isEmpty() ? stateHome + QStringLiteral("/runtime") : runtimeFolder);
     if (writesDebugLines) {
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("io.tarnwall.Tarnwall.*.debug=true"));
