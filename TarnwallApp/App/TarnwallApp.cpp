@@ -35,6 +35,7 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
 
     m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults);
     m_rootView->setAgentStatusProvider(std::move(services.agentStatus));
+    m_rootView->setBrowserConnections(std::move(services.browsers));
     m_mainWindow->setCentralWidget(m_rootView);
     m_mainWindow->resize(980, 680);
     connect(m_mainWindow.get(), &MainWindow::appeared, this, &TarnwallApp::onAppear);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserConnections.h"
 #include "PasswordPrompt.h"
 #include "Platform/UserDefaults.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
@@ -38,6 +39,8 @@ public:
         std::function<QString()> agentStatus;
         // Ends the application after a granted quit.
         std::function<void()> quit;
+        // The browsers the settings sheet shows and connects.
+        BrowserConnections browsers;
         // Whether the desktop shows tray icons. Without a tray, the main window carries the tray
         // menu's state lines, switch and pause in a strip.
         bool hasSystemTray = true;

@@ -1,3 +1,5 @@
+#include "Browsers/BrowserConnector.h"
+#include "Browsers/BrowserStateReader.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Shared/AgentInstanceLock.h"
@@ -45,6 +47,14 @@ TarnwallApp::Services systemServices()
     };
     // GNOME, for one, shows no tray icons without an extension.
     services.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
+    const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
+    const BrowserConnector connector(browsers.configHome,
+                                     ExtensionFiles::locate(QCoreApplication::applicationDirPath()));
+    services.browsers =
+        BrowserConnections{[reader = BrowserStateReader(browsers)] { return reader.readAll(); },
+                           [connector](const SupportedBrowser& browser) {
+                               return connector.connect(browser);
+                           }};
     return services;
 }
 } // namespace
