@@ -6,11 +6,9 @@
 #include "Platform/linux/ProcFiles.h"
 #include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationRules.h"
-#include "Shared/StandardOutput.h"
-#include "TarnwallAgent.h"
+#include "TarnwallAgent/AgentProgram.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -57,37 +55,23 @@ std::unique_ptr<UnreachableBrowserWatch> browserWatch()
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
-
-    // The real store, log, desktop, clocks, calendar, guard record, settings and standard output.
-    TarnwallAgent::Dependencies dependencies;
-    dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
-    dependencies.blocker = std::make_unique<AccessibilityBlocker>(LinuxPlatform::blockerPlatform());
-    dependencies.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
-    dependencies.guardStore = std::make_unique<GuardRecordStore>();
-    dependencies.bootClock = std::make_shared<SystemBootClock>();
-    dependencies.unlockDelaySeconds = [] {
-        // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
-        const std::optional<double> hours =
-            IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
-        if (!hours || !std::isfinite(*hours))
-            return qint64(0);
-        return qint64(
-            std::llround(std::clamp(*hours, 0.0, ActivationRules::kMaximumCancelDelayHours) * 3600));
-    };
-    dependencies.browserWatch = browserWatch();
-    dependencies.closesOutsideLocks = [] {
-        const std::optional<double> value =
-            IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
-        return !value || *value != 0;
-    };
-    dependencies.writeLine = &StandardOutput::write;
-
-    TarnwallAgent agent(std::move(dependencies));
-    agent.start();
-    // No shutdown path: the service manager restarts the agent whenever it ends.
-    return QCoreApplication::exec();
+    // The one place the agent's real desktop services are chosen.
+    return AgentProgram::run(argc, argv, [](TarnwallAgent::Dependencies& dependencies) {
+        dependencies.blocker = std::make_unique<AccessibilityBlocker>(LinuxPlatform::blockerPlatform());
+        dependencies.unlockDelaySeconds = [] {
+            // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
+            const std::optional<double> hours =
+                IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
+            if (!hours || !std::isfinite(*hours))
+                return qint64(0);
+            return qint64(
+                std::llround(std::clamp(*hours, 0.0, ActivationRules::kMaximumCancelDelayHours) * 3600));
+        };
+        dependencies.browserWatch = browserWatch();
+        dependencies.closesOutsideLocks = [] {
+            const std::optional<double> value =
+                IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
+            return !value || *value != 0;
+        };
+    });
 }

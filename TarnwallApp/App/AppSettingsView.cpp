@@ -119,6 +119,7 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
     column->addWidget(makeBrowserClosingSection());
     column->addWidget(makePasswordSection());
     column->addWidget(new BrowsersSection(std::move(browsers), m_sections));
+    column->addWidget(makeAgentSection());
     column->addStretch();
 
     auto* scroll = new QScrollArea(this);
@@ -280,6 +281,33 @@ QWidget* AppSettingsView::makePasswordSection()
     connect(m_saveButton, &QPushButton::clicked, this, &AppSettingsView::savePassword);
     connect(m_removeButton, &QPushButton::clicked, this, &AppSettingsView::removePassword);
     return section;
+}
+
+QWidget* AppSettingsView::makeAgentSection()
+{
+    m_agentSection = makeSection(this, QStringLiteral("agentSection"));
+    m_agentStatus = Theme::label(QString(), Theme::font(15), Theme::darkGrey(), m_agentSection);
+    m_agentStatus->setObjectName(QStringLiteral("agentStatusLabel"));
+    m_agentStatus->setWordWrap(true);
+    auto* column = new QVBoxLayout(m_agentSection);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->addWidget(m_agentStatus);
+    // Shown once someone tells the sheet how the agent runs.
+    m_agentSection->hide();
+    return m_agentSection;
+}
+
+void AppSettingsView::setAgentStatus(const QString& text)
+{
+    if (text == m_agentStatus->text() && m_agentSection->isVisibleTo(this))
+        return;
+    m_agentStatus->setText(text);
+    m_agentSection->show();
+}
+
+QString AppSettingsView::agentStatus() const
+{
+    return m_agentSection->isVisibleTo(this) ? m_agentStatus->text() : QString();
 }
 
 void AppSettingsView::setLockActive(bool isLockActive)

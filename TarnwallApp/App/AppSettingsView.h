@@ -29,6 +29,10 @@ public:
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
+    // "后台代理：…": whether the background agent runs and who keeps it running.
+    void setAgentStatus(const QString& text);
+    // Empty while none was handed in.
+    QString agentStatus() const;
 
     const QString& passwordStatusMessage() const { return m_passwordStatusMessage; }
     bool isPasswordStatusError() const { return m_isPasswordStatusError; }
@@ -40,6 +44,7 @@ private:
     QWidget* makeCancelDelaySection();
     QWidget* makeBrowserClosingSection();
     QWidget* makePasswordSection();
+    QWidget* makeAgentSection();
     void savePassword();
     void removePassword();
     void setPasswordStatus(const QString& message, bool isError);
@@ -69,4 +74,6 @@ private:
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QWidget* m_agentSection = nullptr;
+    QLabel* m_agentStatus = nullptr;
 };

@@ -1,18 +1,15 @@
 #include "MenuBarContent.h"
 
-#include "PasswordPrompt.h"
-#include "Shared/LockGuard.h"
+#include "BlockingSwitch.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
-#include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 namespace {
 constexpr int kMenuWidth = 280;
-constexpr int kPauseMinutes = LockGuard::kPauseMinutes;
 } // namespace
 
 MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent)
-    : QMenu(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt)
+    : QMenu(parent), m_viewModel(viewModel), m_switch(new BlockingSwitch(viewModel, passwordPrompt, this))
 {
     setObjectName(QStringLiteral("menuBarContent"));
     setTitle(QStringLiteral("Tarnwall"));
@@ -35,10 +32,10 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
 
     m_toggle = addAction(QString());
     m_toggle->setObjectName(QStringLiteral("toggleAction"));
-    connect(m_toggle, &QAction::triggered, this, &MenuBarContent::toggleBlocking);
+    connect(m_toggle, &QAction::triggered, m_switch, &BlockingSwitch::toggle);
     m_pause = addAction(QStringLiteral("暂停 15 分钟"));
     m_pause->setObjectName(QStringLiteral("pauseAction"));
-    connect(m_pause, &QAction::triggered, this, &MenuBarContent::pauseBlocking);
+    connect(m_pause, &QAction::triggered, m_switch, &BlockingSwitch::pause);
     m_rulesSeparator = addSeparator();
 
     for (int i = 0; i < kMaximumRuleLines; ++i) {
@@ -72,41 +69,14 @@ QList<QAction*> MenuBarContent::visibleRuleActions() const
     return visible;
 }
 
-void MenuBarContent::toggleBlocking()
-{
-    // A task of its own, so that the menu has closed before a password prompt opens.
-    postMainThreadTask(this, [this] {
-        if (m_viewModel.snapshot().activation.isEnabled &&
-            !m_passwordPrompt.requestPassword(QStringLiteral("关闭屏蔽"),
-                                              QStringLiteral("请输入设置密码以关闭屏蔽。")))
-            return;
-        m_viewModel.toggleEnabled();
-    });
-}
-
-void MenuBarContent::pauseBlocking()
-{
-    postMainThreadTask(this, [this] {
-        if (!m_passwordPrompt.requestPassword(QStringLiteral("暂停屏蔽"),
-                                              QStringLiteral("请输入设置密码以暂停屏蔽。")))
-            return;
-        m_viewModel.pause(kPauseMinutes);
-    });
-}
-
 void MenuBarContent::refresh()
 {
     m_statusTitle->setText(m_viewModel.statusTitle());
     m_statusSubtitle->setText(m_viewModel.statusSubtitle());
 
-    m_toggle->setText(m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
-                                                                  : QStringLiteral("开启屏蔽"));
-    const bool isScheduleActive = m_viewModel.activeSchedule().has_value();
-    const bool isLocked = LockGuard::isLockInForce(m_viewModel.snapshot().activation, m_viewModel.now());
-    m_toggle->setEnabled(!isScheduleActive && !isLocked);
-    m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
-                         : isLocked ? QStringLiteral("锁定中，请在主窗口取消锁定")
-                                    : QString());
+    m_toggle->setText(m_switch->toggleText());
+    m_toggle->setEnabled(m_switch->canToggle());
+    m_toggle->setToolTip(m_switch->toggleRefusal());
 
     QStringList unreachable;
     for (const RunningApplication& browser : m_viewModel.unreachableBrowsers())

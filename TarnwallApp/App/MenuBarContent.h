@@ -4,6 +4,7 @@
 #include <QMenu>
 
 class AppViewModel;
+class BlockingSwitch;
 class PasswordPrompt;
 
 // The tray icon's menu: the blocking state in two lines, switching blocking on or off, a
@@ -34,12 +35,10 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    void toggleBlocking();
-    void pauseBlocking();
     void refresh();
 
     AppViewModel& m_viewModel;
-    PasswordPrompt& m_passwordPrompt;
+    BlockingSwitch* m_switch = nullptr;
     QAction* m_statusTitle = nullptr;
     QAction* m_statusSubtitle = nullptr;
     QAction* m_unreachable = nullptr;

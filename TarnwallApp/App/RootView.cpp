@@ -29,12 +29,6 @@
 #include <cmath>
 
 namespace {
-QString panelStyle(const QString& objectName)
-{
-    return QStringLiteral("QFrame#") + objectName +
-           QStringLiteral(" { background: white; border: 1px solid rgba(0,0,0,36); border-radius: 14px; }");
-}
-
 QFrame* makeDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -64,7 +58,8 @@ RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, Pass
     background.setColor(QPalette::Window, Theme::windowBackground());
     setPalette(background);
 
-    auto* column = new QVBoxLayout(this);
+    m_column = new QVBoxLayout(this);
+    QVBoxLayout* column = m_column;
     column->setContentsMargins(14, 8, 14, 14);
     column->setSpacing(14);
     column->addWidget(makeTopBar());
@@ -90,7 +85,7 @@ QWidget* RootView::makeTopBar()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("topBar"));
-    bar->setStyleSheet(panelStyle(bar->objectName()));
+    bar->setStyleSheet(Theme::panelStyle(bar->objectName()));
     bar->setFixedHeight(58);
 
     m_lockButton = new SymbolButton(QStringLiteral("play.fill"), 27, 38, bar);
@@ -137,7 +132,7 @@ QWidget* RootView::makeContentCard()
 {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("contentCard"));
-    card->setStyleSheet(panelStyle(card->objectName()));
+    card->setStyleSheet(Theme::panelStyle(card->objectName()));
 
     m_tabContent = new QStackedWidget(card);
     m_tabContent->setObjectName(QStringLiteral("tabContent"));
@@ -362,7 +357,20 @@ void RootView::showSettings()
         m_browserConnections, m_passwordStore, m_userDefaults, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
+    if (m_agentStatusProvider)
+        m_settingsSheet->setAgentStatus(m_agentStatusProvider());
     m_settingsSheet->open();
+}
+
+void RootView::setStatusStrip(QWidget* strip)
+{
+    strip->setParent(this);
+    m_column->insertWidget(0, strip);
+}
+
+void RootView::setAgentStatusProvider(std::function<QString()> provider)
+{
+    m_agentStatusProvider = std::move(provider);
 }
 
 void RootView::showAddSite()
@@ -491,8 +499,12 @@ void RootView::refresh()
     m_removeSiteButton->setToolTip(removeHelp);
     m_removeSiteButton->setAccessibleName(removeHelp);
 
-    if (m_settingsSheet)
+    if (m_settingsSheet) {
         m_settingsSheet->setLockActive(isBlockingActive);
+        // The installer may start or find the agent while the sheet is open.
+        if (m_agentStatusProvider)
+            m_settingsSheet->setAgentStatus(m_agentStatusProvider());
+    }
     if (m_unlockWaitSheet)
         m_unlockWaitSheet->setNow(m_viewModel.now());
 }

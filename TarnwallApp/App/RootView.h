@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AddSitePrompt;
@@ -22,6 +23,7 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class ScheduleListView;
 class SymbolButton;
 class UnlockWaitView;
@@ -66,6 +68,10 @@ public:
 
     void showSettings();
     void showAddSite();
+    // Above the lock bar, where the desktop has no tray for the tray menu's controls.
+    void setStatusStrip(QWidget* strip);
+    // Tells the settings sheet how the background agent runs, asked while it is open.
+    void setAgentStatusProvider(std::function<QString()> provider);
 
 private:
     QWidget* makeTopBar();
@@ -97,12 +103,14 @@ private:
     std::optional<QUuid> m_selectedSiteID;
     double m_durationHours = 0;
     std::optional<QDateTime> m_unlockWaitUntil;
+    std::function<QString()> m_agentStatusProvider;
 
     QPointer<AppSettingsView> m_settingsSheet;
     BrowserConnections m_browserConnections;
     QPointer<UnlockWaitView> m_unlockWaitSheet;
     QPointer<AddSitePrompt> m_addSitePrompt;
 
+    QVBoxLayout* m_column = nullptr;
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
     QLabel* m_timeText = nullptr;

@@ -5,16 +5,19 @@
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcWorkspace.h"
+#include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
 #include "Shared/StandardOutput.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Services/AgentLaunchService.h"
+#include "TarnwallApp/Services/AgentStatus.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -43,9 +46,14 @@ TarnwallApp::Services systemServices()
     services.installAgent = [agentLaunchService] {
         agentLaunchService->installOrRefreshInBackground();
     };
+    services.agentStatus = [lockPath = AgentInstanceLock::defaultFilePath()] {
+        return AgentStatus::read(lockPath).text();
+    };
     services.quit = [] {
         QCoreApplication::quit();
     };
+    // GNOME, for one, shows no tray icons without an extension.
+    services.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
     const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
     const BrowserConnector connector(browsers.configHome,
                                      ExtensionFiles::locate(QCoreApplication::applicationDirPath()));

@@ -59,6 +59,9 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
         escapeSpecifiers(environment.agentExecutable) +
         QStringLiteral("\"\n"
                        "Restart=always\n"
+                       // Status 0 is a second agent leaving the one that runs alone; the agent
+                       // itself never ends with it.
+                       "RestartPreventExitStatus=0\n"
                        "RestartSec=2\n"
                        "StandardOutput=append:") +
         logs + QStringLiteral("/TarnwallAgent.out.log\nStandardError=append:") + logs +
@@ -82,6 +85,8 @@ Result<AgentServiceDefinition> SystemdUserService::definition(const AgentLaunchE
     definition.privateFolder = environment.stateFolder;
     definition.toolName = QStringLiteral("systemctl");
     definition.toolPath = QStringLiteral("systemctl");
+    // Fails to connect without a user manager (a container, a session started without it).
+    definition.probe = QStringList{user, QStringLiteral("show"), QStringLiteral("--property=Version")};
     definition.registration = {
         {{user, QStringLiteral("daemon-reload")}, false},
         {{user, QStringLiteral("enable"), unitName()}, false},

@@ -16,9 +16,11 @@ public:
     ~AgentProcess();
 
     // Waits for the agent's "started" diagnostic line. Debug lines cost time of their own, so
-    // measurements leave them off.
+    // measurements leave them off. The runtime folder, where the one-agent lock lives, is
+    // <stateHome>/runtime unless given: agents in one runtime folder are one user's, and only the
+    // first of them runs.
     Result<void> start(const QString& executable, const QString& configHome, const QString& stateHome,
-                       bool writesDebugLines = true);
+                       bool writesDebugLines = true, const QString& runtimeFolder = {});
     // Ends the agent by its process id.
     void stop();
     // An environment variable for the next start.
