@@ -6,6 +6,7 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
+#include "Shared/LastGoodConfiguration.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
 
 #include <QByteArray>
@@ -27,13 +28,15 @@ public:
     {
         std::unique_ptr<ConfigurationStore> store;
         std::unique_ptr<ActivityLogStore> activityLogStore;
+        // The copy enforced while the configuration file is unreadable.
+        std::unique_ptr<LastGoodConfiguration> lastGood;
         std::unique_ptr<AccessibilityBlocker> blocker;
         std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
 
-        // The real store, log, blocker, clock, calendar and standard output.
+        // The real store, log, last good copy, blocker, clock, calendar and standard output.
         static Dependencies system();
     };
 
@@ -55,18 +58,25 @@ public:
     const QString& lastSnapshotSummary() const { return m_lastSnapshotSummary; }
     AccessibilityBlocker& blocker() { return *m_blocker; }
     bool isTimerRunning() const { return m_timer.isActive(); }
+    // The configuration file was found unreadable: what is in force is the last good copy (or
+    // the last version read), expiries are applied in memory only and nothing is written.
+    bool isStoredFileUnreadable() const { return m_isStoredFileUnreadable; }
 
 private:
     QList<BlockedSite> currentRules() const;
+    void fallBackToLastGood();
 
     std::unique_ptr<ConfigurationStore> m_store;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
+    std::unique_ptr<LastGoodConfiguration> m_lastGood;
     std::unique_ptr<AccessibilityBlocker> m_blocker;
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
     std::function<void(const QByteArray&)> m_writeLine;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
+    bool m_hasLoadedSnapshot = false;
+    bool m_isStoredFileUnreadable = false;
     QTimer m_timer;
     ConfigurationSummary m_summary;
     QString m_lastSnapshotSummary;

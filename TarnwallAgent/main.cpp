@@ -1,3 +1,4 @@
+#include "Shared/LogText.h"
 #include "TarnwallAgent.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
+    LogText::escapeLogMessages();
 
     TarnwallAgent agent(TarnwallAgent::Dependencies::system());
     agent.start();

@@ -96,6 +96,7 @@ private:
 
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
+    QLabel* m_storedConfigurationNotice = nullptr;
     QLabel* m_timeText = nullptr;
     SymbolButton* m_addHourButton = nullptr;
     SymbolButton* m_settingsButton = nullptr;

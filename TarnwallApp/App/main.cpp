@@ -1,4 +1,5 @@
 #include "Shared/AppIdentifier.h"
+#include "Shared/LogText.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
+    LogText::escapeLogMessages();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());

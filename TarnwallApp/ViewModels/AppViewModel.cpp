@@ -6,10 +6,12 @@
 #include "Platform/linux/LinuxPlatform.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/DomainNormalizer.h"
+#include "Shared/LogText.h"
 #include "Shared/RuleList.h"
 
 #include <QLocale>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -43,6 +45,7 @@ AppViewModel::Dependencies AppViewModel::Dependencies::system()
     Dependencies dependencies;
     dependencies.store = std::make_unique<ConfigurationStore>();
     dependencies.activityLogStore = std::make_unique<ActivityLogStore>(kMaxActivityEntries);
+    dependencies.lastGood = std::make_unique<LastGoodConfiguration>();
     dependencies.blockerPlatform = LinuxPlatform::blockerPlatform();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
@@ -57,7 +60,7 @@ AppViewModel::Dependencies AppViewModel::Dependencies::system()
 
 AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)),
+      m_activityLogStore(std::move(dependencies.activityLogStore)), m_lastGood(std::move(dependencies.lastGood)),
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
@@ -67,6 +70,12 @@ AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.
     connect(&m_clockTimer, &QTimer::timeout, this, &AppViewModel::clockTick);
+    m_saveWorker.setMaxThreadCount(1);
+}
+
+AppViewModel::~AppViewModel()
+{
+    m_saveWorker.waitForDone();
 }
 
 // Derived values
@@ -153,16 +162,51 @@ void AppViewModel::load()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
+    // A save still running was computed against the version loaded before: take it over first,
+    // so that what follows starts from the file as it is now.
+    waitForSave();
     Result<BlockConfigurationSnapshot> loaded = m_store->loadSnapshot();
     if (loaded) {
         m_hasLoadedSnapshot = true;
-        setSnapshot(std::move(loaded).value());
+        m_hasLastGood = false;
+        BlockConfigurationSnapshot snapshot = std::move(loaded).value();
+        // Edits not saved yet stay what the user sees.
+        for (const ConfigurationEdit& edit : std::as_const(m_unsavedEdits))
+            edit(snapshot);
+        setSnapshot(std::move(snapshot));
     } else {
         qCWarning(lcModel).noquote() << QStringLiteral("加载配置失败：") + loaded.error();
     }
+    refreshStoredFileState();
     reconcileExpiredActivation(instant);
+    startSave();
     startClockIfNeeded();
     startAccessibilityBlockerIfNeeded();
+}
+
+void AppViewModel::refreshStoredFileState()
+{
+    const bool unreadable = m_store->isStoredFileUnreadable();
+    const bool wasUnreadable = std::exchange(m_isStoredFileUnreadable, unreadable);
+    // Never loaded: show what the agent enforces, its last good copy. Still never saved.
+    if (unreadable && !m_hasLoadedSnapshot && !m_hasLastGood && m_lastGood) {
+        if (Result<BlockConfigurationSnapshot> lastGood = m_lastGood->load()) {
+            m_hasLastGood = true;
+            setSnapshot(std::move(lastGood).value());
+            return;
+        }
+    }
+    if (unreadable != wasUnreadable)
+        Q_EMIT snapshotChanged();
+}
+
+QString AppViewModel::storedConfigurationNotice() const
+{
+    if (!m_isStoredFileUnreadable)
+        return QString();
+    if (m_hasLoadedSnapshot || m_hasLastGood)
+        return QStringLiteral("配置文件无法读取，正在执行上次成功读取的配置");
+    return QStringLiteral("配置文件无法读取，也没有上次成功读取的配置");
 }
 
 void AppViewModel::startClockIfNeeded()
@@ -179,15 +223,16 @@ void AppViewModel::clockTick()
     const QDateTime instant = m_clock->now();
     setNow(instant);
     reconcileExpiredActivation(instant);
+    // Edits a failed save kept are tried again.
+    startSave();
 }
 
 void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    if (!ActivationExpiry::reconcile(changed.activation, at))
-        return;
     // Kept in memory even when the save fails.
-    commit(std::move(changed));
+    commit([at](BlockConfigurationSnapshot& snapshot) {
+        return ActivationExpiry::reconcile(snapshot.activation, at).has_value();
+    });
 }
 
 // Activation operations
@@ -201,14 +246,15 @@ void AppViewModel::startDurationLock(double hours)
     }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.isEnabled = true;
-    activation.pausedUntil.reset();
-    activation.lockedUntil = instant.addSecs(*duration);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    commit([instant, seconds = *duration](BlockConfigurationSnapshot& snapshot) {
+        ActivationState& activation = snapshot.activation;
+        activation.isEnabled = true;
+        activation.pausedUntil.reset();
+        activation.lockedUntil = instant.addSecs(seconds);
+        activation.pendingUnlockUntil.reset();
+        activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::updateDurationLock(double hours)
@@ -222,14 +268,17 @@ void AppViewModel::updateDurationLock(double hours)
     }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.pausedUntil.reset();
-    // A new end counted from now, replacing the old one.
-    activation.lockedUntil = instant.addSecs(*duration);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    commit([instant, seconds = *duration](BlockConfigurationSnapshot& snapshot) {
+        ActivationState& activation = snapshot.activation;
+        if (!activation.isEnabled)
+            return false;
+        activation.pausedUntil.reset();
+        // A new end counted from now, replacing the old one.
+        activation.lockedUntil = instant.addSecs(seconds);
+        activation.pendingUnlockUntil.reset();
+        activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::requestStopDurationLock(double cancelDelayHours)
@@ -237,71 +286,80 @@ void AppViewModel::requestStopDurationLock(double cancelDelayHours)
     const QDateTime instant = m_clock->now();
     setNow(instant);
     const auto delay = LockDuration::seconds(cancelDelayHours, LockDuration::kMaximumCancelDelayHours);
-    if (!delay || !isBlockingActive()) {
-        stopDurationLockAt(instant);
+    if (!delay) {
+        commit(stopDurationLockEdit(instant));
         return;
     }
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    QDateTime pendingUntil = instant.addSecs(*delay);
-    // Never later than the lock would have ended by itself.
-    if (activation.lockedUntil && *activation.lockedUntil < pendingUntil)
-        pendingUntil = *activation.lockedUntil;
-    activation.pendingUnlockUntil = pendingUntil;
-    activation.isEnabled = true;
-    activation.pausedUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    const ConfigurationEdit stop = stopDurationLockEdit(instant);
+    commit([instant, seconds = *delay, calendar = m_calendar(), stop](BlockConfigurationSnapshot& snapshot) {
+        if (!snapshot.isBlockingActive(instant, calendar))
+            return stop(snapshot);
+        ActivationState& activation = snapshot.activation;
+        QDateTime pendingUntil = instant.addSecs(seconds);
+        // Never later than the lock would have ended by itself.
+        if (activation.lockedUntil && *activation.lockedUntil < pendingUntil)
+            pendingUntil = *activation.lockedUntil;
+        activation.pendingUnlockUntil = pendingUntil;
+        activation.isEnabled = true;
+        activation.pausedUntil.reset();
+        activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::stopDurationLock()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    stopDurationLockAt(instant);
+    commit(stopDurationLockEdit(instant));
 }
 
-void AppViewModel::stopDurationLockAt(const QDateTime& instant)
+ConfigurationEdit AppViewModel::stopDurationLockEdit(const QDateTime& instant) const
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.isEnabled = false;
-    activation.lockedUntil.reset();
-    activation.pendingUnlockUntil.reset();
-    activation.pausedUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    return [instant](BlockConfigurationSnapshot& snapshot) {
+        ActivationState& activation = snapshot.activation;
+        activation.isEnabled = false;
+        activation.lockedUntil.reset();
+        activation.pendingUnlockUntil.reset();
+        activation.pausedUntil.reset();
+        activation.updatedAt = instant;
+        return true;
+    };
 }
 
 void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    // A pause runs on to its end either way.
-    if (!isBlockingActive()) {
-        activation.isEnabled = true;
-        activation.pendingUnlockUntil.reset();
-    } else {
-        activation.isEnabled = false;
-        activation.lockedUntil.reset();
-        activation.pendingUnlockUntil.reset();
-    }
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    commit([instant, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        const bool wasActive = snapshot.isBlockingActive(instant, calendar);
+        ActivationState& activation = snapshot.activation;
+        // A pause runs on to its end either way.
+        if (!wasActive) {
+            activation.isEnabled = true;
+            activation.pendingUnlockUntil.reset();
+        } else {
+            activation.isEnabled = false;
+            activation.lockedUntil.reset();
+            activation.pendingUnlockUntil.reset();
+        }
+        activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::pause(int minutes)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.pausedUntil = m_calendar().addingMinutes(instant, minutes);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    const OptionalInstant until = m_calendar().addingMinutes(instant, minutes);
+    commit([instant, until](BlockConfigurationSnapshot& snapshot) {
+        ActivationState& activation = snapshot.activation;
+        activation.pausedUntil = until;
+        activation.pendingUnlockUntil.reset();
+        activation.updatedAt = instant;
+        return true;
+    });
 }
 
 // Sites, presets and schedules
@@ -311,29 +369,34 @@ void AppViewModel::addSite(const QString& domain, bool includesSubdomains)
     const QString normalized = DomainNormalizer::normalize(domain);
     if (normalized.isEmpty())
         return;
-    const bool known =
-        std::any_of(m_snapshot.sites.cbegin(), m_snapshot.sites.cend(),
-                    [&normalized](const BlockedSite& site) { return site.domain == normalized; });
-    if (known)
-        return;
     const QDateTime instant = m_clock->now();
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.sites.append(BlockedSite{QUuid::createUuid(), normalized, includesSubdomains, instant});
-    changed.activation.updatedAt = instant;
-    commit(std::move(changed));
+    commit([site = BlockedSite{QUuid::createUuid(), normalized, includesSubdomains, instant}](
+               BlockConfigurationSnapshot& snapshot) {
+        const bool known = std::any_of(snapshot.sites.cbegin(), snapshot.sites.cend(),
+                                       [&site](const BlockedSite& stored) { return stored.domain == site.domain; });
+        if (known)
+            return false;
+        snapshot.sites.append(site);
+        snapshot.activation.updatedAt = site.createdAt;
+        return true;
+    });
 }
 
 void AppViewModel::deleteSites(const QSet<QUuid>& ids)
 {
-    if (isDurationLockActive())
-        return;
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.sites.removeIf([&ids](const BlockedSite& site) { return ids.contains(site.id); });
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    const QDateTime instant = m_clock->now();
+    commit([ids, instant, now = m_now, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        // Sites cannot be removed under a lock or a schedule in force.
+        const OptionalInstant& lockedUntil = snapshot.activation.lockedUntil;
+        if ((lockedUntil && *lockedUntil > now) || snapshot.activeSchedule(now, calendar))
+            return false;
+        snapshot.sites.removeIf([&ids](const BlockedSite& site) { return ids.contains(site.id); });
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
-QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot) const
+QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot)
 {
     for (const Preset& preset : snapshot.presets) {
         if (preset.name == schedulePresetName())
@@ -348,22 +411,17 @@ QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot) const
 
 void AppViewModel::addDailySchedule()
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    const QUuid presetID = schedulePresetID(changed);
-    changed.schedules.append(ScheduleWindow{QUuid::createUuid(), presetID, QStringLiteral("每日锁定"), 540,
-                                            1080, WeekdaySet::all(), true});
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([id = QUuid::createUuid(), instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        const QUuid presetID = schedulePresetID(snapshot);
+        snapshot.schedules.append(
+            ScheduleWindow{id, presetID, QStringLiteral("每日锁定"), 540, 1080, WeekdaySet::all(), true});
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::updateSchedule(const ScheduleWindow& window)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    const auto found =
-        std::find_if(changed.schedules.begin(), changed.schedules.end(),
-                     [&window](const ScheduleWindow& stored) { return stored.id == window.id; });
-    if (found == changed.schedules.end())
-        return;
     ScheduleWindow updated = window;
     updated.startMinuteOfDay = std::clamp(updated.startMinuteOfDay, 0, kLastMinuteOfDay);
     updated.endMinuteOfDay = std::clamp(updated.endMinuteOfDay, 0, kLastMinuteOfDay);
@@ -374,17 +432,25 @@ void AppViewModel::updateSchedule(const ScheduleWindow& window)
                                      ? start + kDefaultScheduleLengthMinutes
                                      : start + kDefaultScheduleLengthMinutes - 1440;
     }
-    *found = updated;
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([updated, instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        const auto found =
+            std::find_if(snapshot.schedules.begin(), snapshot.schedules.end(),
+                         [&updated](const ScheduleWindow& stored) { return stored.id == updated.id; });
+        if (found == snapshot.schedules.end())
+            return false;
+        *found = updated;
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::deleteSchedule(const QUuid& id)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.schedules.removeIf([&id](const ScheduleWindow& window) { return window.id == id; });
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([id, instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        snapshot.schedules.removeIf([&id](const ScheduleWindow& window) { return window.id == id; });
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 // Persistence
@@ -405,22 +471,76 @@ void AppViewModel::setNow(const QDateTime& instant)
     Q_EMIT nowChanged();
 }
 
-void AppViewModel::commit(BlockConfigurationSnapshot changed)
+void AppViewModel::commit(const ConfigurationEdit& edit)
 {
+    BlockConfigurationSnapshot changed = m_snapshot;
+    if (!edit(changed))
+        return;
     setSnapshot(std::move(changed));
-    persistAndRefresh();
-}
-
-void AppViewModel::persistAndRefresh()
-{
     // Until a load has succeeded the snapshot is the sample (or edits of it), and saving it would
     // replace whatever the user has stored. Such changes stay in memory.
     if (!m_hasLoadedSnapshot) {
         qCWarning(lcModel).noquote() << QStringLiteral("配置尚未成功加载，更改只保留在内存中");
         return;
     }
-    if (const Result<void> saved = m_store->saveSnapshot(m_snapshot); !saved)
-        qCWarning(lcModel).noquote() << QStringLiteral("保存配置失败：") + saved.error();
+    m_unsavedEdits.append(edit);
+    startSave();
+}
+
+void AppViewModel::startSave()
+{
+    if (m_saveJob || m_unsavedEdits.isEmpty() || !m_hasLoadedSnapshot)
+        return;
+    const quint64 id = ++m_lastSaveJobID;
+    // The model hears of the end by a queued call rather than a continuation of the future:
+    // waitForSave() may run the job on this thread, and the queued call then simply finds the
+    // job taken over. The destructor waits for the worker, so `this` outlives the job.
+    QFuture<Result<ConfigurationStore::Saved>> result = QtConcurrent::run(
+        &m_saveWorker, [this, id, store = m_store.get(), snapshot = m_snapshot, edits = m_unsavedEdits] {
+            Result<ConfigurationStore::Saved> saved = store->saveEdited(snapshot, edits);
+            QMetaObject::invokeMethod(this, [this, id] { finishSave(id); }, Qt::QueuedConnection);
+            return saved;
+        });
+    m_saveJob = SaveJob{id, m_unsavedEdits.size(), result};
+}
+
+void AppViewModel::waitForSave()
+{
+    while (m_saveJob) {
+        m_saveJob->result.waitForFinished();
+        finishSave(m_saveJob->id);
+    }
+}
+
+void AppViewModel::finishSave(quint64 job)
+{
+    if (!m_saveJob || m_saveJob->id != job)
+        return; // already taken over by waitForSave()
+    const SaveJob finished = *std::exchange(m_saveJob, std::nullopt);
+    Result<ConfigurationStore::Saved> saved = finished.result.result();
+    if (!saved) {
+        // Kept for the next tick; said once per kind of failure, not every second.
+        if (saved.error() != m_lastSaveError) {
+            m_lastSaveError = saved.error();
+            qCWarning(lcModel).noquote() << QStringLiteral("保存配置失败：") + saved.error();
+        }
+        refreshStoredFileState();
+        // An edit made while this save ran gets its own attempt at once.
+        if (m_unsavedEdits.size() > finished.editCount)
+            startSave();
+        return;
+    }
+    m_lastSaveError.clear();
+    m_unsavedEdits.remove(0, finished.editCount);
+    if (saved->reloaded) {
+        // Another writer's version with our edits made again; later edits go on top of it.
+        BlockConfigurationSnapshot merged = std::move(saved).value().snapshot;
+        for (const ConfigurationEdit& edit : std::as_const(m_unsavedEdits))
+            edit(merged);
+        setSnapshot(std::move(merged));
+    }
+    refreshStoredFileState();
+    startSave();
 }
 
 // Monitoring
@@ -487,6 +607,6 @@ void AppViewModel::openAccessibilitySettings()
 
 void AppViewModel::writeStdout(const QString& message)
 {
-    const QString line = QStringLiteral("[Tarnwall][accessibility] ") + message + u'\n';
+    const QString line = QStringLiteral("[Tarnwall][accessibility] ") + LogText::escaped(message) + u'\n';
     m_writeLine(line.toUtf8());
 }

@@ -360,8 +360,8 @@ TEST(SystemdUserServiceFile, UnitEscapesWhatSystemdWouldExpand)
                              "ExecStart=\"/opt/My Apps 100%%/$HOME/bin/TarnwallAgent\"\n"
                              "Restart=always\n"
                              "RestartSec=2\n"
-                             "StandardOutput=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.out.log\n"
-                             "StandardError=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.err.log\n"
+                             "StandardOutput=journal\n"
+                             "StandardError=journal\n"
                              "\n"
                              "[Install]\n"
                              "WantedBy=default.target\n"));

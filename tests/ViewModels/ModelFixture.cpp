@@ -11,16 +11,17 @@ Result<BlockConfigurationSnapshot> ControllableStore::loadSnapshot()
     return ConfigurationStore::loadSnapshot();
 }
 
-Result<void> ControllableStore::saveSnapshot(const BlockConfigurationSnapshot& snapshot)
+Result<ConfigurationStore::Saved> ControllableStore::saveEdited(const BlockConfigurationSnapshot& snapshot,
+                                                                const QList<ConfigurationEdit>& edits)
 {
     ++saveAttempts;
     if (failSave)
-        return Result<void>::failure(QStringLiteral("simulated write error"));
+        return Result<Saved>::failure(QStringLiteral("simulated write error"));
     if (memory) {
         memory = snapshot;
-        return Result<void>::success();
+        return Saved{snapshot, false};
     }
-    return ConfigurationStore::saveSnapshot(snapshot);
+    return ConfigurationStore::saveEdited(snapshot, edits);
 }
 
 ModelTest::ModelTest()
@@ -58,6 +59,7 @@ void ModelTest::storeSnapshot(const BlockConfigurationSnapshot& snapshot)
 
 BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 {
+    model->waitForSave();
     Result<BlockConfigurationSnapshot> loaded = ConfigurationStore(configurationPath).loadSnapshot();
     EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
     return loaded ? loaded.value() : BlockConfigurationSnapshot();
@@ -65,13 +67,21 @@ BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 
 bool ModelTest::hasStoredFile() const
 {
+    model->waitForSave();
     return QFile::exists(configurationPath);
+}
+
+int ModelTest::saveAttempts() const
+{
+    model->waitForSave();
+    return store->saveAttempts;
 }
 
 AppViewModel& ModelTest::loadedWith(const BlockConfigurationSnapshot& snapshot)
 {
     storeSnapshot(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;
@@ -81,6 +91,7 @@ AppViewModel& ModelTest::loadedFromMemory(BlockConfigurationSnapshot snapshot)
 {
     store->memory = std::move(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;

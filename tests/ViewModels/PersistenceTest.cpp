@@ -59,7 +59,7 @@ TEST_F(ModelTest, CorruptFileIsNeverSavedOverUntilALoadSucceeds)
     // The changes are there for the user to see, but the stored bytes are untouched.
     EXPECT_EQ(model->snapshot().sites.last().domain, QStringLiteral("example.org"));
     EXPECT_EQ(model->snapshot().schedules.size(), 1);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
     EXPECT_EQ(readAll(configurationPath), corrupt);
 
     // Once the file is readable again, the next load replaces the in-memory changes and saves resume.
@@ -83,7 +83,7 @@ TEST_F(ModelTest, FailedFirstLoadKeepsChangesInMemoryOnly)
     model->addSite(QStringLiteral("example.org"), true);
 
     EXPECT_EQ(model->snapshot().sites.size(), 4);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
     EXPECT_EQ(readAll(configurationPath), storedBytes);
 }
 
