@@ -236,6 +236,31 @@ TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
     EXPECT_TRUE(summary.build(snapshot, now, kUtc).endsWith(QStringLiteral("rules=3: B.com, b.com, c.com")));
 }
 
+TEST(ConfigurationSummaryTest, LongRuleListsShowTheFirstFiftyAndACount)
+{
+    const QDateTime now = utc("2026-03-02T08:00:00Z");
+    BlockConfigurationSnapshot snapshot;
+    snapshot.activation = {true, {}, {}, {}, now};
+    const auto withSites = [&](int count) {
+        snapshot.sites.clear();
+        for (int i = count - 1; i >= 0; --i)
+            snapshot.sites.append({QUuid::createUuid(), QStringLiteral("s%1.example").arg(i, 6, 10, QLatin1Char('0')),
+                                   true, now});
+        return ConfigurationSummary().build(snapshot, now, kUtc);
+    };
+
+    // Fifty rules: every name, as always.
+    const QString fifty = withSites(50);
+    EXPECT_TRUE(fifty.contains(QStringLiteral("rules=50: s000000.example, s000001.example")));
+    EXPECT_TRUE(fifty.endsWith(QStringLiteral("s000048.example, s000049.example")));
+    EXPECT_EQ(fifty.count(QStringLiteral(".example")), 50);
+
+    const QString large = withSites(100'000);
+    EXPECT_LT(large.toUtf8().size(), 4096);
+    EXPECT_TRUE(large.contains(QStringLiteral("rules=100000: s000000.example, s000001.example")));
+    EXPECT_TRUE(large.endsWith(QStringLiteral("s000049.example, … 99950 more")));
+}
+
 TEST_F(TarnwallAgentTest, PicksUpEveryChangeOfTheStoredFile)
 {
     BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();

@@ -28,7 +28,8 @@ ModelTest::ModelTest()
     : configurationPath(folder.filePath(QStringLiteral("configuration.json"))),
       clock(std::make_shared<ManualClock>(start)), workspace(std::make_shared<FakeWorkspace>()),
       accessibility(std::make_shared<FakeAccessibilityTree>()),
-      activityLogPath(folder.filePath(QStringLiteral("activity-log.json")))
+      activityLogPath(folder.filePath(QStringLiteral("activity-log.json"))),
+      lastGoodPath(folder.filePath(QStringLiteral("last-good-configuration.json")))
 {
     auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
     store = ownedStore.get();
@@ -37,6 +38,7 @@ ModelTest::ModelTest()
     dependencies.store = std::move(ownedStore);
     dependencies.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
+    dependencies.lastGood = std::make_unique<LastGoodConfiguration>(lastGoodPath);
     dependencies.blockerPlatform =
         BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
     dependencies.clock = clock;

@@ -123,5 +123,6 @@ protected:
     QStringList lines;
     ControllableStore* store = nullptr; // owned by the model
     QString activityLogPath;
+    QString lastGoodPath;
     std::unique_ptr<AppViewModel> model;
 };
