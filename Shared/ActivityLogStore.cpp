@@ -70,9 +70,8 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
         return R::failure(locked.error());
 
     QList<BlockActivity> stored;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (!missing) {
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (!bytes.isNotFound()) {
         if (!bytes)
             return R::failure(bytes.error());
         Result<QList<BlockActivity>> decoded = ActivityLogCodec::decode(bytes.value());
@@ -97,9 +96,8 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
 Result<QList<BlockActivity>> ActivityLogStore::entries() const
 {
     using R = Result<QList<BlockActivity>>;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing)
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound())
         return QList<BlockActivity>();
     if (!bytes)
         return R::failure(bytes.error());

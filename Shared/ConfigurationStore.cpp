@@ -66,9 +66,8 @@ Result<ConfigurationStore::Read> ConfigurationStore::read(bool skipSeen)
     if (skipSeen && m_unreadable && m_unreadable->stamp == current)
         return Read{Read::Kind::KnownUnreadable, {}};
 
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing) {
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound()) {
         m_known = Version{FileStamp{}, 0};
         m_unreadable.reset();
         return Read{Read::Kind::Parsed, BlockConfigurationSnapshot::sample()};
@@ -91,9 +90,11 @@ Result<ConfigurationStore::Read> ConfigurationStore::read(bool skipSeen)
 
     Result<BlockConfigurationSnapshot> snapshot = ConfigurationCodec::decode(bytes.value());
     if (!snapshot) {
-        PrivateFile::keepCopyAside(m_filePath, bytes.value());
         m_unreadable = Version{stamp(), digest};
         m_unreadableError = unreadable(snapshot.error());
+        // The caller logs the error; a copy that could not be made is part of it.
+        if (const Result<void> kept = PrivateFile::keepCopyAside(m_filePath, bytes.value()); !kept)
+            m_unreadableError += QStringLiteral(" (and it could not be kept aside: %1)").arg(kept.error());
         return R::failure(m_unreadableError);
     }
     m_known = Version{stamp(), digest};

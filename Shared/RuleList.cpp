@@ -1,5 +1,7 @@
 #include "RuleList.h"
 
+#include "CodePointOrder.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -11,7 +13,8 @@ QString RuleList::sortedDomains(const QList<BlockedSite>& rules)
     for (const BlockedSite& rule : rules)
         domains.append(rule.domain);
     const qsizetype listed = std::min(domains.size(), kMaxListedDomains);
-    std::partial_sort(domains.begin(), domains.begin() + listed, domains.end());
+    std::partial_sort(domains.begin(), domains.begin() + listed, domains.end(),
+                      [](const QString& a, const QString& b) { return CodePointOrder::less(a, b); });
     domains.resize(listed);
     QString text = domains.join(QStringLiteral(", "));
     if (rules.size() > listed)

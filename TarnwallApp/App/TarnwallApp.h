@@ -36,9 +36,6 @@ public:
         // Ends the application after a granted quit.
         std::function<void()> quit;
         bool showsTrayIcon = true;
-
-        // The real model, settings file, agent installer and tray.
-        static Services system();
     };
 
     explicit TarnwallApp(Services services, QObject* parent = nullptr);

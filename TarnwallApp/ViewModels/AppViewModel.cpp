@@ -1,21 +1,17 @@
 #include "AppViewModel.h"
 
-#include "CodePointOrder.h"
-#include "LockDuration.h"
 #include "ModelLogging.h"
-#include "Platform/linux/LinuxPlatform.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/ActivationRules.h"
+#include "Shared/CodePointOrder.h"
 #include "Shared/DomainNormalizer.h"
 #include "Shared/LogText.h"
 #include "Shared/RuleList.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace {
 constexpr int kLastMinuteOfDay = 1439;
@@ -39,24 +35,6 @@ template <typename T, typename Key> QList<T> sortedByText(QList<T> list, Key key
     return list;
 }
 } // namespace
-
-AppViewModel::Dependencies AppViewModel::Dependencies::system()
-{
-    Dependencies dependencies;
-    dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(kMaxActivityEntries);
-    dependencies.lastGood = std::make_unique<LastGoodConfiguration>();
-    dependencies.blockerPlatform = LinuxPlatform::blockerPlatform();
-    dependencies.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
-    dependencies.formatShortTime = [](QTime time) {
-        return QLocale::system().toString(time, QLocale::ShortFormat);
-    };
-    dependencies.writeLine = [](const QByteArray& line) {
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
-    };
-    return dependencies;
-}
 
 AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
@@ -239,45 +217,22 @@ void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
 
 void AppViewModel::startDurationLock(double hours)
 {
-    const auto duration = LockDuration::seconds(hours, LockDuration::kMaximumLockHours);
-    if (!duration) {
-        stopDurationLock();
-        return;
-    }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    commit([instant, seconds = *duration](BlockConfigurationSnapshot& snapshot) {
-        ActivationState& activation = snapshot.activation;
-        activation.isEnabled = true;
-        activation.pausedUntil.reset();
-        activation.lockedUntil = instant.addSecs(seconds);
-        activation.pendingUnlockUntil.reset();
-        activation.updatedAt = instant;
-        return true;
+    applyActivation([hours, instant](const ActivationState& state, bool) {
+        return ActivationRules::startLock(state, hours, instant);
     });
 }
 
 void AppViewModel::updateDurationLock(double hours)
 {
+    // Refused while blocking is off: the current instant is not even read.
     if (!m_snapshot.activation.isEnabled)
         return;
-    const auto duration = LockDuration::seconds(hours, LockDuration::kMaximumLockHours);
-    if (!duration) {
-        stopDurationLock();
-        return;
-    }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    commit([instant, seconds = *duration](BlockConfigurationSnapshot& snapshot) {
-        ActivationState& activation = snapshot.activation;
-        if (!activation.isEnabled)
-            return false;
-        activation.pausedUntil.reset();
-        // A new end counted from now, replacing the old one.
-        activation.lockedUntil = instant.addSecs(seconds);
-        activation.pendingUnlockUntil.reset();
-        activation.updatedAt = instant;
-        return true;
+    applyActivation([hours, instant](const ActivationState& state, bool) {
+        return ActivationRules::extendLock(state, hours, instant);
     });
 }
 
@@ -285,25 +240,8 @@ void AppViewModel::requestStopDurationLock(double cancelDelayHours)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    const auto delay = LockDuration::seconds(cancelDelayHours, LockDuration::kMaximumCancelDelayHours);
-    if (!delay) {
-        commit(stopDurationLockEdit(instant));
-        return;
-    }
-    const ConfigurationEdit stop = stopDurationLockEdit(instant);
-    commit([instant, seconds = *delay, calendar = m_calendar(), stop](BlockConfigurationSnapshot& snapshot) {
-        if (!snapshot.isBlockingActive(instant, calendar))
-            return stop(snapshot);
-        ActivationState& activation = snapshot.activation;
-        QDateTime pendingUntil = instant.addSecs(seconds);
-        // Never later than the lock would have ended by itself.
-        if (activation.lockedUntil && *activation.lockedUntil < pendingUntil)
-            pendingUntil = *activation.lockedUntil;
-        activation.pendingUnlockUntil = pendingUntil;
-        activation.isEnabled = true;
-        activation.pausedUntil.reset();
-        activation.updatedAt = instant;
-        return true;
+    applyActivation([cancelDelayHours, instant](const ActivationState& state, bool isBlockingActive) {
+        return ActivationRules::requestStop(state, cancelDelayHours, isBlockingActive, instant);
     });
 }
 
@@ -311,40 +249,15 @@ void AppViewModel::stopDurationLock()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    commit(stopDurationLockEdit(instant));
-}
-
-ConfigurationEdit AppViewModel::stopDurationLockEdit(const QDateTime& instant) const
-{
-    return [instant](BlockConfigurationSnapshot& snapshot) {
-        ActivationState& activation = snapshot.activation;
-        activation.isEnabled = false;
-        activation.lockedUntil.reset();
-        activation.pendingUnlockUntil.reset();
-        activation.pausedUntil.reset();
-        activation.updatedAt = instant;
-        return true;
-    };
+    applyActivation([instant](const ActivationState& state, bool) { return ActivationRules::stop(state, instant); });
 }
 
 void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    commit([instant, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
-        const bool wasActive = snapshot.isBlockingActive(instant, calendar);
-        ActivationState& activation = snapshot.activation;
-        // A pause runs on to its end either way.
-        if (!wasActive) {
-            activation.isEnabled = true;
-            activation.pendingUnlockUntil.reset();
-        } else {
-            activation.isEnabled = false;
-            activation.lockedUntil.reset();
-            activation.pendingUnlockUntil.reset();
-        }
-        activation.updatedAt = instant;
-        return true;
+    applyActivation([instant](const ActivationState& state, bool isBlockingActive) {
+        return ActivationRules::toggle(state, isBlockingActive, instant);
     });
 }
 
@@ -352,14 +265,30 @@ void AppViewModel::pause(int minutes)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    const OptionalInstant until = m_calendar().addingMinutes(instant, minutes);
-    commit([instant, until](BlockConfigurationSnapshot& snapshot) {
-        ActivationState& activation = snapshot.activation;
-        activation.pausedUntil = until;
-        activation.pendingUnlockUntil.reset();
-        activation.updatedAt = instant;
+    applyActivation([minutes, instant, calendar = m_calendar()](const ActivationState& state, bool) {
+        return ActivationRules::pause(state, minutes, calendar, instant);
+    });
+}
+
+void AppViewModel::applyActivation(const ActivationRule& rule)
+{
+    // Decided again on another writer's version if there is one, with its own blocking state.
+    commit([rule, now = m_now, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        std::optional<ActivationState> next =
+            rule(snapshot.activation, snapshot.isBlockingActive(now, calendar));
+        if (!next)
+            return false;
+        snapshot.activation = std::move(*next);
         return true;
     });
+}
+
+std::optional<qint64> AppViewModel::remainingLockMs() const
+{
+    const OptionalInstant& lockedUntil = m_snapshot.activation.lockedUntil;
+    if (!lockedUntil || !isBlockingActive())
+        return std::nullopt;
+    return ActivationRules::remainingLockMs(*lockedUntil, m_now);
 }
 
 // Sites, presets and schedules

@@ -55,9 +55,6 @@ public:
         std::function<QString(QTime)> formatShortTime;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
-
-        // The real store, log, desktop, clock, calendar, locale and standard output.
-        static Dependencies system();
     };
 
     static constexpr int kClockIntervalMs = 1000;
@@ -82,6 +79,8 @@ public:
     QString menuBarIconName() const;
     // Set while the stored configuration file cannot be read: says so, and what is in force.
     QString storedConfigurationNotice() const;
+    // While blocking is active with a lock end set: the time left, 0 to 48 hours. Else none.
+    std::optional<qint64> remainingLockMs() const;
 
     // Sorted by code point, stable.
     QList<BlockedSite> sites() const;
@@ -122,7 +121,6 @@ public:
     bool isSaving() const { return m_saveJob.has_value(); }
     // Blocks until the saves in progress, and those they start, have finished and been taken over.
     void waitForSave();
-    const std::optional<QDateTime>& lastPermissionWarningAt() const { return m_lastPermissionWarningAt; }
     AccessibilityBlocker& accessibilityBlocker() { return m_accessibilityBlocker; }
 
 Q_SIGNALS:
@@ -134,7 +132,10 @@ private:
     void setNow(const QDateTime& instant);
     // Makes the edit on the snapshot in memory and saves it, unless the edit refuses.
     void commit(const ConfigurationEdit& edit);
-    ConfigurationEdit stopDurationLockEdit(const QDateTime& instant) const;
+    // What an activation rule decides from the stored state and whether blocking is active;
+    // none when it changes nothing.
+    using ActivationRule = std::function<std::optional<ActivationState>(const ActivationState&, bool)>;
+    void applyActivation(const ActivationRule& rule);
     void reconcileExpiredActivation(const QDateTime& at);
     void startSave();
     void finishSave(quint64 job);
