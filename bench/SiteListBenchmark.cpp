@@ -130,12 +130,15 @@ void addSiteWithView(benchmark::State& state)
 }
 
 // One site added with the window open and the configuration on disk, until its save is done.
-// The save runs on the model's worker; a 1 ms timer on the window's thread measures how long
-// that thread was kept from its events meanwhile.
+// The operation itself (the edit and the window following it) runs on the window's thread as
+// before (counter operation_ms); the save then runs on the model's worker, and a 1 ms timer on
+// the window's thread measures how long that thread was kept from its events meanwhile
+// (counter longest_stall_while_saving_ms). Both are the worst iteration.
 void addSiteSavedToDisk(benchmark::State& state)
 {
     Scene scene(state.range(0), Scene::Storage::Disk);
     std::unique_ptr<RootView> view = scene.showView();
+    qint64 longestOperationNs = 0;
     qint64 longestStallNs = 0;
     QTimer heartbeat;
     heartbeat.setInterval(1);
@@ -145,16 +148,20 @@ void addSiteSavedToDisk(benchmark::State& state)
         sinceLastEvent.restart();
     });
     for (auto _ : state) {
+        QElapsedTimer operation;
+        operation.start();
+        scene.addOneSite();
+        longestOperationNs = std::max(longestOperationNs, operation.nsecsElapsed());
         sinceLastEvent.start();
         heartbeat.start();
-        scene.addOneSite();
         do
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         while (scene.model->isSaving());
         heartbeat.stop();
         longestStallNs = std::max(longestStallNs, sinceLastEvent.nsecsElapsed());
     }
-    state.counters["longest_stall_ms"] = double(longestStallNs) / 1e6;
+    state.counters["operation_ms"] = double(longestOperationNs) / 1e6;
+    state.counters["longest_stall_while_saving_ms"] = double(longestStallNs) / 1e6;
 }
 
 // The model's part alone: normalise, look for the domain, copy, and sort the list for the views.
