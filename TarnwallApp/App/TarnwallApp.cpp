@@ -33,6 +33,7 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
     m_delegate->setAlertParent(m_mainWindow.get());
 
     m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults);
+    m_rootView->setBrowserConnections(std::move(services.browsers));
     m_mainWindow->setCentralWidget(m_rootView);
     m_mainWindow->resize(980, 680);
     connect(m_mainWindow.get(), &MainWindow::appeared, this, &TarnwallApp::onAppear);

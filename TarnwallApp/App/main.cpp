@@ -1,3 +1,5 @@
+#include "Browsers/BrowserConnector.h"
+#include "Browsers/BrowserStateReader.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Shared/AppIdentifier.h"
@@ -39,6 +41,14 @@ TarnwallApp::Services systemServices()
     services.quit = [] {
         QCoreApplication::quit();
     };
+    const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
+    const BrowserConnector connector(browsers.configHome,
+                                     ExtensionFiles::locate(QCoreApplication::applicationDirPath()));
+    services.browsers =
+        BrowserConnections{[reader = BrowserStateReader(browsers)] { return reader.readAll(); },
+                           [connector](const SupportedBrowser& browser) {
+                               return connector.connect(browser);
+                           }};
     return services;
 }
 } // namespace
