@@ -1,6 +1,8 @@
 #include "AgentProgram.h"
 
 #include "Shared/AgentInstanceLock.h"
+#include "Shared/LastGoodConfiguration.h"
+#include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@ int AgentProgram::run(int argc, char* argv[], const std::function<void(TarnwallA
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
+    LogText::escapeLogMessages();
 
     AgentInstanceLock instance;
     switch (instance.claim()) {
@@ -37,6 +40,7 @@ int AgentProgram::run(int argc, char* argv[], const std::function<void(TarnwallA
     TarnwallAgent::Dependencies dependencies;
     dependencies.store = std::make_unique<ConfigurationStore>();
     dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
+    dependencies.lastGood = std::make_unique<LastGoodConfiguration>();
     dependencies.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
     dependencies.guardStore = std::make_unique<GuardRecordStore>();

@@ -4,12 +4,13 @@
 #include "ConfigurationSummary.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/LockGuard.h"
+#include "Shared/LogText.h"
 
 #include <QPointer>
 
 TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)),
+      m_activityLogStore(std::move(dependencies.activityLogStore)), m_lastGood(std::move(dependencies.lastGood)),
       m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine)),
       m_guardStore(dependencies.guardStore ? std::move(dependencies.guardStore)
@@ -21,6 +22,12 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
 {
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
+    if (m_lastGood) {
+        m_store->setGoodVersionListener([lastGood = m_lastGood.get()](const QByteArray& bytes) {
+            if (const Result<void> kept = lastGood->remember(bytes); !kept)
+                qCCritical(lcAgent).noquote() << QStringLiteral("保存上次有效配置失败：") + kept.error();
+        });
+    }
 }
 
 void TarnwallAgent::start()
@@ -123,6 +130,11 @@ bool TarnwallAgent::holdLock(const ClockReading& reading)
         notes = LockGuard::hold(*m_guard, held, reading.wall, m_calendar());
     if (held == m_snapshot)
         return true;
+    if (m_isStoredFileUnreadable) {
+        // Never written over an unreadable file: the held lock is enforced from memory.
+        m_snapshot = std::move(held);
+        return true;
+    }
     if (const Result<void> saved = m_store->saveSnapshot(held); !saved) {
         qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定失败：") + saved.error();
         return false;
@@ -157,29 +169,69 @@ void TarnwallAgent::reloadSnapshot()
 {
     // Parsed only when the file changed; an unchanged file keeps the snapshot in memory, which
     // is what a full reload would have produced.
+    // An unreadable version is reported once: polling it again answers "unchanged".
     Result<std::optional<BlockConfigurationSnapshot>> loaded = m_store->loadSnapshotIfChanged();
     if (!loaded) {
         qCCritical(lcAgent).noquote() << QStringLiteral("加载配置失败：") + loaded.error();
+        if (m_store->isStoredFileUnreadable())
+            fallBackToLastGood();
         return;
     }
-    if (loaded.value())
+    if (loaded.value()) {
         m_snapshot = std::move(*std::move(loaded).value());
+        m_hasLoadedSnapshot = true;
+        m_isStoredFileUnreadable = false;
+    }
+    logSnapshotSummaryIfNeeded();
+}
+
+void TarnwallAgent::fallBackToLastGood()
+{
+    m_isStoredFileUnreadable = true;
+    if (m_hasLoadedSnapshot) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，继续执行上次成功读取的配置；文件保持原样");
+        return;
+    }
+    Result<BlockConfigurationSnapshot> lastGood =
+        m_lastGood ? m_lastGood->load() : Result<BlockConfigurationSnapshot>::failure(QStringLiteral("none kept"));
+    if (!lastGood) {
+        qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，也没有可用的上次有效配置：") +
+                                             lastGood.error();
+        return;
+    }
+    m_snapshot = std::move(lastGood).value();
     m_hasLoadedSnapshot = true;
+    qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，改为执行上次成功读取的配置（") +
+                                         m_lastGood->filePath() + QStringLiteral("）；文件保持原样");
     logSnapshotSummaryIfNeeded();
 }
 
 void TarnwallAgent::reconcileExpiredActivation(const QDateTime& now)
 {
+    // The edit records what it did, so that the reason logged is the one of the version saved
+    // when another writer changed the file in between.
+    auto transition = std::make_shared<std::optional<ActivationExpiry::Transition>>();
+    const ConfigurationEdit expire = [now, transition](BlockConfigurationSnapshot& snapshot) {
+        *transition = ActivationExpiry::reconcile(snapshot.activation, now);
+        return transition->has_value();
+    };
     BlockConfigurationSnapshot changed = m_snapshot;
-    const auto transition = ActivationExpiry::reconcile(changed.activation, now);
-    if (!transition)
+    if (!expire(changed))
         return;
-    if (const Result<void> saved = m_store->saveSnapshot(changed); !saved) {
-        qCCritical(lcAgent).noquote() << QStringLiteral("保存激活状态失败：") + saved.error();
-        return;
+    if (m_isStoredFileUnreadable) {
+        // Never written over an unreadable file: the expiry holds in memory only.
+        m_snapshot = std::move(changed);
+    } else {
+        Result<ConfigurationStore::Saved> saved = m_store->saveEdited(changed, {expire});
+        if (!saved) {
+            qCCritical(lcAgent).noquote() << QStringLiteral("保存激活状态失败：") + saved.error();
+            return;
+        }
+        m_snapshot = std::move(saved).value().snapshot;
+        if (!transition->has_value())
+            return;
     }
-    m_snapshot = std::move(changed);
-    qCInfo(lcAgent).noquote() << QStringLiteral("激活状态已更新：") + ActivationExpiry::reason(*transition);
+    qCInfo(lcAgent).noquote() << QStringLiteral("激活状态已更新：") + ActivationExpiry::reason(**transition);
 }
 
 void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
@@ -215,6 +267,6 @@ void TarnwallAgent::logSnapshotSummaryIfNeeded()
 
 void TarnwallAgent::writeStdout(const QString& message)
 {
-    const QString line = QStringLiteral("[TarnwallAgent][diag] ") + message + u'\n';
+    const QString line = QStringLiteral("[TarnwallAgent][diag] ") + LogText::escaped(message) + u'\n';
     m_writeLine(line.toUtf8());
 }

@@ -8,6 +8,7 @@
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
 #include "Shared/GuardRecordStore.h"
+#include "Shared/LastGoodConfiguration.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
 #include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
@@ -32,6 +33,8 @@ public:
     {
         std::unique_ptr<ConfigurationStore> store;
         std::unique_ptr<ActivityLogStore> activityLogStore;
+        // The copy enforced while the configuration file is unreadable.
+        std::unique_ptr<LastGoodConfiguration> lastGood;
         std::unique_ptr<AccessibilityBlocker> blocker;
         std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
@@ -76,13 +79,18 @@ public:
     const UnreachableBrowserWatch* browserWatch() const { return m_browserWatch.get(); }
     AccessibilityBlocker& blocker() { return *m_blocker; }
     bool isTimerRunning() const { return m_timer.isActive(); }
+    // The configuration file was found unreadable: what is in force is the last good copy (or
+    // the last version read), expiries are applied in memory only and nothing is written.
+    bool isStoredFileUnreadable() const { return m_isStoredFileUnreadable; }
 
 private:
     QList<BlockedSite> currentRules() const;
     ClockReading readClocks() const;
+    void fallBackToLastGood();
 
     std::unique_ptr<ConfigurationStore> m_store;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
+    std::unique_ptr<LastGoodConfiguration> m_lastGood;
     std::unique_ptr<AccessibilityBlocker> m_blocker;
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
@@ -95,11 +103,12 @@ private:
 
     // What the configuration is held to; none until the first pass accepts one.
     std::optional<GuardRecord> m_guard;
-    bool m_hasLoadedSnapshot = false;
     // The clocks at the previous pass, to tell a change of the wall clock.
     std::optional<ClockReading> m_lastReading;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
+    bool m_hasLoadedSnapshot = false;
+    bool m_isStoredFileUnreadable = false;
     QTimer m_timer;
     ConfigurationSummary m_summary;
     QString m_lastSnapshotSummary;

@@ -63,6 +63,14 @@ RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, Pass
     column->setContentsMargins(14, 8, 14, 14);
     column->setSpacing(14);
     column->addWidget(makeTopBar());
+    // Shown only while the stored configuration cannot be read.
+    m_storedConfigurationNotice = new QLabel(this);
+    m_storedConfigurationNotice->setObjectName(QStringLiteral("storedConfigurationNotice"));
+    m_storedConfigurationNotice->setWordWrap(true);
+    m_storedConfigurationNotice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #FFF4E5; color: #8A4B00; border: 1px solid #F0C890; border-radius: 8px; padding: 6px 10px; }"));
+    m_storedConfigurationNotice->hide();
+    column->addWidget(m_storedConfigurationNotice);
     column->addWidget(makeContentCard(), 1);
 
     connect(&m_viewModel, &AppViewModel::snapshotChanged, this, [this] {
@@ -446,6 +454,10 @@ void RootView::refreshWebsiteList()
 
 void RootView::refresh()
 {
+    const QString notice = m_viewModel.storedConfigurationNotice();
+    m_storedConfigurationNotice->setText(notice);
+    m_storedConfigurationNotice->setVisible(!notice.isEmpty());
+
     const bool isBlockingActive = m_viewModel.isBlockingActive();
     const bool isScheduleActive = this->isScheduleActive();
     const double visible = visibleDurationHours();

@@ -113,6 +113,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
+    QLabel* m_storedConfigurationNotice = nullptr;
     QLabel* m_timeText = nullptr;
     SymbolButton* m_addHourButton = nullptr;
     SymbolButton* m_settingsButton = nullptr;

@@ -7,6 +7,7 @@
 #include "Platform/linux/ProcWorkspace.h"
 #include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
+#include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
@@ -29,6 +30,7 @@ TarnwallApp::Services systemServices()
     AppViewModel::Dependencies& model = services.model;
     model.store = std::make_unique<ConfigurationStore>();
     model.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
+    model.lastGood = std::make_unique<LastGoodConfiguration>();
     model.blockerPlatform = LinuxPlatform::blockerPlatform();
     model.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
@@ -70,6 +72,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
+    LogText::escapeLogMessages();
+    LogText::escapeLogMessages();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());

@@ -42,11 +42,6 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
         return Result<QByteArray>::failure(
             QStringLiteral("the agent's path holds quotes, backslashes or control characters, which systemd "
                            "refuses in a program path"));
-    if (hasControlCharacters(environment.stateFolder))
-        return Result<QByteArray>::failure(QStringLiteral(
-            "the state folder's path holds control characters, which a unit file cannot carry"));
-
-    const QString logs = escapeSpecifiers(environment.stateFolder);
     const QString text =
         QStringLiteral("[Unit]\n"
                        "Description=Tarnwall background agent\n"
@@ -63,9 +58,9 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
                        // itself never ends with it.
                        "RestartPreventExitStatus=0\n"
                        "RestartSec=2\n"
-                       "StandardOutput=append:") +
-        logs + QStringLiteral("/TarnwallAgent.out.log\nStandardError=append:") + logs +
-        QStringLiteral("/TarnwallAgent.err.log\n"
+                       // The journal rotates; files appended to would grow without bound.
+                       "StandardOutput=journal\n"
+                       "StandardError=journal\n"
                        "\n"
                        "[Install]\n"
                        "WantedBy=default.target\n");

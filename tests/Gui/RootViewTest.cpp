@@ -12,6 +12,7 @@
 #include "TarnwallApp/Widgets/SymbolButton.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -633,4 +634,21 @@ TEST_F(RootViewTest, SettingsOpenAsAWindowModalSheetThatFollowsTheLock)
 
     click(find<QPushButton>(sheet, "settingsDoneButton"));
     EXPECT_EQ(view().settingsSheet(), nullptr);
+}
+
+TEST_F(RootViewTest, AnUnreadableStoredFileIsShownAboveTheTabs)
+{
+    storeSnapshot(enabledSnapshot());
+    model->load();
+    auto* notice = find<QLabel>(&view(), "storedConfigurationNotice");
+    EXPECT_FALSE(notice->isVisible());
+
+    QFile file(configurationPath);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("garbage");
+    file.close();
+    model->load();
+    settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("配置文件无法读取，正在执行上次成功读取的配置"));
 }

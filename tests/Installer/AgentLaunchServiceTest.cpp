@@ -470,8 +470,8 @@ TEST(SystemdUserServiceFile, UnitEscapesWhatSystemdWouldExpand)
                              "Restart=always\n"
                              "RestartPreventExitStatus=0\n"
                              "RestartSec=2\n"
-                             "StandardOutput=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.out.log\n"
-                             "StandardError=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.err.log\n"
+                             "StandardOutput=journal\n"
+                             "StandardError=journal\n"
                              "\n"
                              "[Install]\n"
                              "WantedBy=default.target\n"));

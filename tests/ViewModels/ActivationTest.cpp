@@ -96,7 +96,7 @@ TEST_F(ModelTest, UpdateDurationLockWhileOffChangesAndSavesNothing)
     model->updateDurationLock(2);
 
     EXPECT_EQ(model->snapshot(), before);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
 }
 
 TEST_F(ModelTest, UpdateDurationLockCountsTheNewEndFromNow)
@@ -108,7 +108,7 @@ TEST_F(ModelTest, UpdateDurationLockCountsTheNewEndFromNow)
 
     model->updateDurationLock(2);
     expectActivation(model->snapshot().activation, start, Activation{true, none, 100 + 7200, none});
-    EXPECT_EQ(store->saveAttempts, 1);
+    EXPECT_EQ(saveAttempts(), 1);
 
     model->updateDurationLock(0);
     expectActivation(model->snapshot().activation, start, Activation{});
@@ -195,7 +195,7 @@ TEST_P(ClockExpiryTest, AppliesTheFirstExpiredRule)
     EXPECT_EQ(model->now(), at(row.tickAt));
     expectActivation(model->snapshot().activation, start, row.after);
     EXPECT_EQ(model->snapshot().activation.updatedAt, row.changes ? at(row.tickAt) : updatedBefore);
-    EXPECT_EQ(store->saveAttempts, row.changes ? 1 : 0);
+    EXPECT_EQ(saveAttempts(), row.changes ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,23 +11,25 @@ Result<BlockConfigurationSnapshot> ControllableStore::loadSnapshot()
     return ConfigurationStore::loadSnapshot();
 }
 
-Result<void> ControllableStore::saveSnapshot(const BlockConfigurationSnapshot& snapshot)
+Result<ConfigurationStore::Saved> ControllableStore::saveEdited(const BlockConfigurationSnapshot& snapshot,
+                                                                const QList<ConfigurationEdit>& edits)
 {
     ++saveAttempts;
     if (failSave)
-        return Result<void>::failure(QStringLiteral("simulated write error"));
+        return Result<Saved>::failure(QStringLiteral("simulated write error"));
     if (memory) {
         memory = snapshot;
-        return Result<void>::success();
+        return Saved{snapshot, false};
     }
-    return ConfigurationStore::saveSnapshot(snapshot);
+    return ConfigurationStore::saveEdited(snapshot, edits);
 }
 
 ModelTest::ModelTest()
     : configurationPath(folder.filePath(QStringLiteral("configuration.json"))),
       clock(std::make_shared<ManualClock>(start)), workspace(std::make_shared<FakeWorkspace>()),
       accessibility(std::make_shared<FakeAccessibilityTree>()),
-      activityLogPath(folder.filePath(QStringLiteral("activity-log.json")))
+      activityLogPath(folder.filePath(QStringLiteral("activity-log.json"))),
+      lastGoodPath(folder.filePath(QStringLiteral("last-good-configuration.json")))
 {
     auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
     store = ownedStore.get();
@@ -36,6 +38,7 @@ ModelTest::ModelTest()
     dependencies.store = std::move(ownedStore);
     dependencies.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
+    dependencies.lastGood = std::make_unique<LastGoodConfiguration>(lastGoodPath);
     dependencies.blockerPlatform =
         BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
     dependencies.clock = clock;
@@ -62,6 +65,7 @@ void ModelTest::storeSnapshot(const BlockConfigurationSnapshot& snapshot)
 
 BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 {
+    model->waitForSave();
     Result<BlockConfigurationSnapshot> loaded = ConfigurationStore(configurationPath).loadSnapshot();
     EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
     return loaded ? loaded.value() : BlockConfigurationSnapshot();
@@ -69,13 +73,21 @@ BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 
 bool ModelTest::hasStoredFile() const
 {
+    model->waitForSave();
     return QFile::exists(configurationPath);
+}
+
+int ModelTest::saveAttempts() const
+{
+    model->waitForSave();
+    return store->saveAttempts;
 }
 
 AppViewModel& ModelTest::loadedWith(const BlockConfigurationSnapshot& snapshot)
 {
     storeSnapshot(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;
@@ -85,6 +97,7 @@ AppViewModel& ModelTest::loadedFromMemory(BlockConfigurationSnapshot snapshot)
 {
     store->memory = std::move(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;

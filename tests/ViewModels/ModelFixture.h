@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <ostream>
@@ -41,11 +42,13 @@ public:
     using ConfigurationStore::ConfigurationStore;
 
     Result<BlockConfigurationSnapshot> loadSnapshot() override;
-    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override;
+    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot,
+                             const QList<ConfigurationEdit>& edits) override;
 
     bool failLoad = false;
-    bool failSave = false;
-    int saveAttempts = 0;
+    std::atomic<bool> failSave = false;
+    // Saves run on the model's worker.
+    std::atomic<int> saveAttempts = 0;
     // When set, loads and saves go here instead of the file: large configurations stay fast.
     std::optional<BlockConfigurationSnapshot> memory;
 };
@@ -112,6 +115,8 @@ protected:
     void storeSnapshot(const BlockConfigurationSnapshot& snapshot);
     BlockConfigurationSnapshot storedSnapshot() const;
     bool hasStoredFile() const;
+    // Save attempts so far, once the saves started have finished.
+    int saveAttempts() const;
     // A model that has loaded `snapshot` from the store.
     AppViewModel& loadedWith(const BlockConfigurationSnapshot& snapshot);
     // The same through the store's memory, without a file.
@@ -132,5 +137,6 @@ protected:
     QStringList lines;
     ControllableStore* store = nullptr; // owned by the model
     QString activityLogPath;
+    QString lastGoodPath;
     std::unique_ptr<AppViewModel> model;
 };
