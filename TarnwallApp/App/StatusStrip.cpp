@@ -65,7 +65,10 @@ void StatusStrip::refresh()
     m_toggle->setChecked(m_viewModel.snapshot().activation.isEnabled);
     const bool canToggle = m_switch->canToggle();
     m_toggle->setEnabled(canToggle);
-    const QString help = canToggle ? m_switch->toggleText() : m_switch->toggleRefusal();
+    // The strip sits in the main window, so a schedule is found on the tab beside it.
+    const QString help = canToggle                                 ? m_switch->toggleText()
+                         : m_viewModel.activeSchedule().has_value() ? QStringLiteral("计划锁定中，请到计划页关闭或调整计划")
+                                                                    : m_switch->toggleRefusal();
     m_toggle->setToolTip(help);
     m_toggle->setAccessibleName(help);
 }

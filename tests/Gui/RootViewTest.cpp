@@ -230,16 +230,15 @@ TEST_F(RootViewTest, RealPasswordDialogGuardsCancellingTheLock)
                                           QStringLiteral("密码错误"));
                                 qobject_cast<QMessageBox*>(alert)->buttons().first()->click();
                             },
-                            type(QStringLiteral("open sesame")),
-                            [](QWidget* sheet) {
-                                EXPECT_EQ(sheet->objectName(), QStringLiteral("unlockWaitSheet"));
-                                sheet->close();
-                            }});
+                            type(QStringLiteral("open sesame"))});
 
     click(button("lockButton"));
 
     EXPECT_EQ(answerer.stepsLeft(), 0);
     EXPECT_EQ(beeps, 1);
+    // Even without a delay the lock ends through a short requested unlock, shown as the wait.
+    ASSERT_NE(view().unlockWaitSheet(), nullptr);
+    view().unlockWaitSheet()->close();
     tick(LockGuard::kShortestUnlockWaitSeconds);
     EXPECT_FALSE(model->isBlockingActive());
     EXPECT_FALSE(model->snapshot().activation.lockedUntil.has_value());
