@@ -29,6 +29,12 @@ ModelTest::ModelTest()
       accessibility(std::make_shared<FakeAccessibilityTree>()),
       activityLogPath(folder.filePath(QStringLiteral("activity-log.json")))
 {
+    makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()});
+}
+
+void ModelTest::makeModel(BlockerPlatform platform)
+{
+    model.reset();
     auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
     store = ownedStore.get();
 
@@ -36,8 +42,7 @@ ModelTest::ModelTest()
     dependencies.store = std::move(ownedStore);
     dependencies.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
-    dependencies.blockerPlatform =
-        BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
+    dependencies.blockerPlatform = std::move(platform);
     dependencies.clock = clock;
     dependencies.calendar = [this] {
         return calendar;

@@ -55,6 +55,8 @@ public:
                              const QString& sessionId = {}, int timeoutMs = 10000);
 
     const QElapsedTimer& clock() const { return m_clock; }
+    // The session on the followed tab.
+    const QString& sessionId() const { return m_sessionId; }
     // Runs the event loop until the condition holds or the time is up; whether it held. Unlike
     // sleeping between looks, it handles the browser's messages the moment they arrive, so the
     // times on clock() are exact to the millisecond.
