@@ -326,7 +326,11 @@ void DevToolsNavigationGuard::clearCache()
         return;
     }
     qCInfo(lcDevTools) << "emptying the browser's cache: a blocked page may be kept there";
-    m_connection.post(QStringLiteral("Network.clearBrowserCache"), {}, m_pageTargets.cbegin().key());
+    m_connection.post(QStringLiteral("Network.clearBrowserCache"), {}, m_pageTargets.cbegin().key(),
+                      [](const Result<QJsonObject>& answer) {
+                          if (!answer)
+                              qCInfo(lcDevTools).noquote() << QStringLiteral("emptying the cache failed: ") + answer.error();
+                      });
 }
 
 void DevToolsNavigationGuard::unregisterBlockedWorkers()

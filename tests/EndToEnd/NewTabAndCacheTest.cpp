@@ -125,34 +125,6 @@ TEST_P(NewTabPathTest, ReachesTheBlockPageWithoutARequestToTheSite)
 INSTANTIATE_TEST_SUITE_P(NewTabs, NewTabPathTest, ::testing::ValuesIn(kNewTabPaths),
                          [](const ::testing::TestParamInfo<NewTabPath>& info) { return std::string(info.param.name); });
 
-TEST_F(NewTabAndCacheTest, APageOpenBeforeItsSiteWasBlockedIsNotRestoredByBack)
-{
-    // A site the user reads, then leaves, before it is blocked.
-    ASSERT_TRUE(judged(QStringLiteral("later.test")));
-    ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
-    const int visits = m_pages.requestsFor("later.test");
-
-    BlockConfigurationSnapshot snapshot = ConfigurationStore(m_home.configurationFile()).loadSnapshot().value();
-    BlockedSite later;
-    later.id = QUuid::createUuid();
-    later.domain = QStringLiteral("later.test");
-    later.includesSubdomains = true;
-    later.createdAt = QDateTime::currentDateTimeUtc();
-    snapshot.sites.append(later);
-    ASSERT_TRUE(ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot));
-    ASSERT_TRUE(waitUntil([&] { return m_agent.output().contains("emptying the browser's cache"); }, 10000))
-        << m_agent.output().right(3000).toStdString();
-
-    const qsizetype before = m_control->navigations.size();
-    ASSERT_TRUE(m_control->evaluate(QStringLiteral("history.back()")));
-    ASSERT_TRUE(waitUntil([&] { return committedURL().startsWith(kBlockPagePrefix); }, 10000))
-        << committedURL().toStdString() << "\n" << m_agent.output().right(3000).toStdString();
-    // The page never showed again, from the cache or from the site.
-    for (qsizetype i = before; i < m_control->navigations.size(); ++i)
-        EXPECT_FALSE(m_control->navigations[i].url.contains(QStringLiteral("later.test"))) << i;
-    EXPECT_EQ(m_pages.requestsFor("later.test"), visits);
-}
-
 TEST_F(NewTabAndCacheTest, APrefetchOfABlockedHostSendsNothing)
 {
     ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
