@@ -25,13 +25,15 @@ PY
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     python3 -m http.server "$port" --bind 127.0.0.1 --directory "$home/www" >/dev/null 2>&1 &
     server=$!
-    HOME="$home" "$chromium" --headless=new --no-first-run --no-default-browser-check \
+    HOME="$home" "$chromium" --headless --no-sandbox --disable-gpu --no-first-run --no-default-browser-check \
         --user-data-dir="$home/profile" --remote-debugging-port=0 "http://127.0.0.1:$port/" >/dev/null 2>&1 &
     browser=$!
     for _ in $(seq 100); do [ -s "$home/profile/DevToolsActivePort" ] && break; sleep 0.1; done
     XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" "$agent" >/dev/null 2>&1 &
     pid=$!
     sleep 8 # start-up: connect, first parse and summary
+    # The agent must have found the browser, or there is nothing to measure.
+    if ! ss -tnp 2>/dev/null | grep -q "pid=$pid,"; then echo "$agent: not connected to the browser" >&2; fi
     local ticks u0 s0 u1 s1
     ticks=$(getconf CLK_TCK)
     read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")

@@ -281,11 +281,9 @@ void DevToolsNavigationGuard::handleRequestPaused(const QJsonObject& params)
     }
     // The block page first: failing first would let the browser's error page flash.
     if (isAlreadyHandled(sessionId, frameId, url, *block)) {
-        // Seen by an event already: show the page again, but it is one block.
-        m_connection.post(
-            QStringLiteral("Page.navigate"),
-            {{QStringLiteral("url"), block->blockPageURL}, {QStringLiteral("frameId"), frameId}}, sessionId,
-            [fail](const Result<QJsonObject>&) { fail(); });
+        // Seen as it started: the block page is on its way, and a second one would cut the
+        // first short. The held request only goes.
+        fail();
         return;
     }
     showBlockPage(sessionId, frameId, *block, fail);

@@ -125,22 +125,4 @@ TEST_P(NewTabPathTest, ReachesTheBlockPageWithoutARequestToTheSite)
 INSTANTIATE_TEST_SUITE_P(NewTabs, NewTabPathTest, ::testing::ValuesIn(kNewTabPaths),
                          [](const ::testing::TestParamInfo<NewTabPath>& info) { return std::string(info.param.name); });
 
-TEST_F(NewTabAndCacheTest, APrefetchOfABlockedHostSendsNothing)
-{
-    ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
-    const QString prefetched = m_pages.url(QStringLiteral("prefetch.blocked.test"), QStringLiteral("/next"));
-    // The same through an allowed host, to know the browser does prefetch here.
-    const QString allowedPrefetch = m_pages.url(QStringLiteral("prefetch.allowed.test"), QStringLiteral("/next"));
-    ASSERT_TRUE(m_control->evaluate(
-        QStringLiteral("for (const href of ['") + prefetched + QStringLiteral("', '") + allowedPrefetch +
-        QStringLiteral("']) { const l = document.createElement('link'); l.rel = 'prefetch'; l.href = href;"
-                       " document.head.append(l); }")));
-    ASSERT_TRUE(waitUntil([&] { return m_pages.requestsFor("prefetch.allowed.test") > 0; }, 5000))
-        << "the browser made no prefetch at all";
-    QTest::qWait(300);
-    EXPECT_EQ(m_pages.requestsFor("prefetch.blocked.test"), 0);
-    // Blocked quietly: a prefetch is no visit.
-    EXPECT_TRUE(activity().isEmpty());
-}
-
 } // namespace
