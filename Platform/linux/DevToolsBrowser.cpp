@@ -84,6 +84,7 @@ void DevToolsBrowser::noteFailure(const QString& problem)
 {
     m_problem = problem;
     setState(problem);
+    m_backoff.failed(now());
 }
 
 void DevToolsBrowser::handleOpened()

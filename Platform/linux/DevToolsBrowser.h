@@ -53,6 +53,8 @@ public:
     // A failure found before any attempt (no endpoint to connect to): counted and logged as an
     // attempt's.
     void noteFailure(const QString& problem);
+    // Whether the back-off lets a new attempt (or a new look for the endpoint) start now.
+    bool mayTry() const { return m_backoff.mayTry(now()); }
 
     // The page tabs, the most recently active first, as the browser last reported them.
     QList<Tab> pageTabs() const;

@@ -97,7 +97,11 @@ Result<QList<DevToolsBrowser::Tab>> DevToolsBrowserAutomation::tabsOf(const Runn
     if (browser->isConnected())
         return browser->pageTabs();
 
-    // Looked for again on every look: a browser announces its port a moment after it starts.
+    // A browser that failed is left alone until its back-off ends: one started without the
+    // switch is looked at again every few seconds, not four times a second.
+    if (!browser->mayTry())
+        return R::failure(browser->problem());
+    // Looked for again on every attempt: a browser announces its port a moment after it starts.
     const Result<DevToolsEndpoint> endpoint = m_locator.locate(pid);
     if (!endpoint) {
         browser->noteFailure(endpoint.error());

@@ -125,6 +125,7 @@ void DevToolsNavigationGuard::forget()
     m_workerSession.clear();
     m_workerScopes.clear();
     m_handled.clear();
+    m_blockPagesUnderway.clear();
     m_isCacheClearPending = false;
 }
 
@@ -273,6 +274,8 @@ void DevToolsNavigationGuard::handleRequestPaused(const QJsonObject& params)
     QString sessionId = m_pageSessions.value(frameId);
     if (sessionId.isEmpty())
         sessionId = m_frameSessions.value(frameId);
+    qCDebug(lcDevTools).noquote() << QStringLiteral("held ") + params.value(QStringLiteral("resourceType")).toString() +
+                                         QStringLiteral(" request to a blocked host: ") + block->hostname;
     if (!isDocument(params) || sessionId.isEmpty()) {
         // Nothing to show instead: a prefetch or a subresource, or a frame not known yet (its
         // error page is caught when it reports the address).
@@ -282,8 +285,13 @@ void DevToolsNavigationGuard::handleRequestPaused(const QJsonObject& params)
     // The block page first: failing first would let the browser's error page flash.
     if (isAlreadyHandled(sessionId, frameId, url, *block)) {
         // Seen as it started: the block page is on its way, and a second one would cut the
-        // first short. The held request only goes.
-        fail();
+        // first short. The held request goes once the block page has taken the frame, so that
+        // the browser's error page for it never shows.
+        const QString key = frameKey(sessionId, frameId);
+        if (m_blockPagesUnderway.contains(key))
+            m_blockPagesUnderway[key].append(fail);
+        else
+            fail();
         return;
     }
     showBlockPage(sessionId, frameId, *block, fail);
@@ -323,10 +331,11 @@ void DevToolsNavigationGuard::clearCache()
         m_isCacheClearPending = true;
         return;
     }
-    qCInfo(lcDevTools) << "emptying the browser's cache: a blocked page may be kept there";
     m_connection.post(QStringLiteral("Network.clearBrowserCache"), {}, m_pageTargets.cbegin().key(),
                       [](const Result<QJsonObject>& answer) {
-                          if (!answer)
+                          if (answer)
+                              qCInfo(lcDevTools) << "emptied the browser's cache: a blocked page may have been kept there";
+                          else
                               qCInfo(lcDevTools).noquote() << QStringLiteral("emptying the cache failed: ") + answer.error();
                       });
 }
@@ -377,10 +386,14 @@ void DevToolsNavigationGuard::showBlockPage(const QString& sessionId, const QStr
     if (!frameId.isEmpty())
         params.insert(QStringLiteral("frameId"), frameId);
     // Should the connection close meanwhile, the browser lets its held requests go by itself.
+    const QString key = frameKey(sessionId, frameId);
+    m_blockPagesUnderway.insert(key, {});
     m_connection.post(QStringLiteral("Page.navigate"), params, sessionId,
-                      [this, block, then](const Result<QJsonObject>& answer) {
+                      [this, block, then, key](const Result<QJsonObject>& answer) {
                           if (then)
                               then();
+                          for (const auto& held : m_blockPagesUnderway.take(key))
+                              held();
                           if (!answer || !answer->value(QStringLiteral("errorText")).toString().isEmpty()) {
                               qCInfo(lcDevTools).noquote()
                                   << QStringLiteral("the tab did not take the block page: ") +

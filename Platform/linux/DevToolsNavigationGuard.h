@@ -104,4 +104,6 @@ private:
     };
     // sessionId + frameId → the last navigation sent away there.
     QHash<QString, Handled> m_handled;
+    // sessionId + frameId → what waits for the block page sent there to be under way.
+    QHash<QString, QList<std::function<void()>>> m_blockPagesUnderway;
 };

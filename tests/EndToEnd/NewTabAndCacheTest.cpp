@@ -45,9 +45,9 @@ void PrintTo(const NewTabPath& path, std::ostream* out)
 class NewTabAndCacheTest : public ChromiumEndToEndTest
 {
 protected:
-    ::testing::AssertionResult judged(const QString& host)
+    ::testing::AssertionResult judged(const QString& host, const QString& path = QStringLiteral("/"))
     {
-        const QString allowed = m_pages.url(host);
+        const QString allowed = m_pages.url(host, path);
         const QByteArray line = QByteArray("allow host=") + host.toUtf8();
         if (const Result<void> navigated = m_control->navigate(allowed); !navigated)
             return ::testing::AssertionFailure() << navigated.error().toStdString();
@@ -124,5 +124,40 @@ TEST_P(NewTabPathTest, ReachesTheBlockPageWithoutARequestToTheSite)
 
 INSTANTIATE_TEST_SUITE_P(NewTabs, NewTabPathTest, ::testing::ValuesIn(kNewTabPaths),
                          [](const ::testing::TestParamInfo<NewTabPath>& info) { return std::string(info.param.name); });
+
+TEST_F(NewTabAndCacheTest, APageOpenBeforeItsSiteWasBlockedIsNotRestoredByBack)
+{
+    // A site the user reads, then leaves, before it is blocked.
+    ASSERT_TRUE(judged(QStringLiteral("later.test"), QStringLiteral("/kept")));
+    const QString siteOrigin = m_control->navigations.last().origin;
+    ASSERT_EQ(siteOrigin, QUrl(m_pages.url(QStringLiteral("later.test"))).adjusted(QUrl::RemovePath).toString());
+    ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
+    const int visits = m_pages.requestsFor("later.test");
+
+    BlockConfigurationSnapshot snapshot = ConfigurationStore(m_home.configurationFile()).loadSnapshot().value();
+    BlockedSite later;
+    later.id = QUuid::createUuid();
+    later.domain = QStringLiteral("later.test");
+    later.includesSubdomains = true;
+    later.createdAt = QDateTime::currentDateTimeUtc();
+    snapshot.sites.append(later);
+    const qsizetype emptied = m_agent.output().count("emptied the browser's cache");
+    ASSERT_TRUE(ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot));
+    ASSERT_TRUE(waitUntil([&] { return m_agent.output().count("emptied the browser's cache") > emptied; }, 10000))
+        << m_agent.output().right(3000).toStdString();
+
+    const qsizetype before = m_control->navigations.size();
+    ASSERT_TRUE(m_control->evaluate(QStringLiteral("history.back()")));
+    ASSERT_TRUE(waitUntil([&] { return committedURL().startsWith(kBlockPagePrefix); }, 10000))
+        << committedURL().toStdString() << "\n" << m_agent.output().right(3000).toStdString();
+    // The site's page never showed again, from the back/forward cache or from the site; the
+    // browser's own error page for the refused request may commit for a moment.
+    for (qsizetype i = before; i < m_control->navigations.size(); ++i) {
+        const BrowserControl::Navigation& shown = m_control->navigations[i];
+        EXPECT_NE(shown.type, QStringLiteral("BackForwardCacheRestore")) << shown.url.toStdString();
+        EXPECT_NE(shown.origin, siteOrigin) << shown.url.toStdString();
+    }
+    EXPECT_EQ(m_pages.requestsFor("later.test"), visits);
+}
 
 } // namespace

@@ -661,6 +661,22 @@ TEST_F(InterceptionTest, ANavigationInterceptionCannotHoldIsSentAwayAsItStarts)
     ASSERT_TRUE(waitUntil([&] { return m_reported.size() == 1; }));
     EXPECT_EQ(m_browser.commands, QStringList{QStringLiteral("Page.navigate tab-1")});
     EXPECT_EQ(m_reported.first().url, QStringLiteral("https://blocked.test/cached"));
+
+    // The same navigation held a moment later: one block page, and the request goes only once
+    // the block page is under way, so the browser's error page for it never commits.
+    m_browser.commands.clear();
+    m_browser.answerDelayMs = 100;
+    m_browser.sendEvent(QStringLiteral("Page.frameStartedNavigating"),
+                        {{QStringLiteral("frameId"), QStringLiteral("tab-1")},
+                         {QStringLiteral("url"), QStringLiteral("https://blocked.test/held")},
+                         {QStringLiteral("navigationType"), QStringLiteral("differentDocument")}},
+                        QStringLiteral("session-tab-1"));
+    paused("r", "https://blocked.test/held", "tab-1", "Document");
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.size() >= 2; }));
+    QTest::qWait(150);
+    EXPECT_EQ(m_browser.commands,
+              (QStringList{QStringLiteral("Page.navigate tab-1"), QStringLiteral("Fetch.failRequest ")}));
+    EXPECT_EQ(m_reported.size(), 2);
 }
 
 TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)

@@ -25,6 +25,11 @@ public:
         QString url;
         // Milliseconds on clock().
         qint64 at = 0;
+        // "Navigation", or "BackForwardCacheRestore" for a page the browser kept.
+        QString type;
+        // The document's origin: the site's own, or an opaque one ("://") for the browser's
+        // error page shown for the address.
+        QString origin;
     };
 
     BrowserControl();
