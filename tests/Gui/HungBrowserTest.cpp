@@ -56,10 +56,13 @@ TEST_F(HungBrowserTest, TheWindowKeepsHandlingEventsWhileTheBlockerLooksAtIt)
     sinceLast.start();
     qint64 longestStall = 0;
     int handled = 0;
+    int handledInsideAWait = 0;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        if (QThread::currentThread()->loopLevel() > baseLevel + 1)
+        if (QThread::currentThread()->loopLevel() > baseLevel + 1) {
+            ++handledInsideAWait;
             return;
+        }
         longestStall = std::max(longestStall, sinceLast.restart());
         ++handled;
     });
@@ -70,7 +73,11 @@ TEST_F(HungBrowserTest, TheWindowKeepsHandlingEventsWhileTheBlockerLooksAtIt)
     loop.exec();
 
     EXPECT_GT(handled, 100);
-    EXPECT_LT(longestStall, 100);
+    EXPECT_EQ(handledInsideAWait, 0);
+    // 100 ms and less on a quiet machine; the margin is for a loaded one, far below the
+    // 2 s a wait on the browser would cost.
+    EXPECT_LT(longestStall, 250);
+    RecordProperty("longestStallMs", static_cast<int>(longestStall));
     // The blocker did look, all along.
     EXPECT_TRUE(model->accessibilityBlocker().isMonitoring());
 }
