@@ -46,6 +46,12 @@ PY
     rm -rf "$home"
 }
 
-for agent in "$@"; do
-    run "$agent"
-done
+# Each run in a process namespace of its own: the agent sees only its own browser, and no
+# other browser on the machine sees it.
+if [ "${TARNWALL_IDLE_INSIDE:-}" = 1 ]; then
+    run "$1"
+else
+    for agent in "$@"; do
+        TARNWALL_IDLE_INSIDE=1 unshare --pid --fork --mount-proc bash "$0" "$sites" "$seconds" "$agent"
+    done
+fi
