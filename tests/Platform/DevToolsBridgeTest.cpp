@@ -490,17 +490,19 @@ TEST_F(DevToolsBridgeTest, ASlowBrowserNeverHoldsUpTheEnginesTicks)
 
 TEST_F(DevToolsBridgeTest, AnyAddressTheBrowserTakesIsReadAndReplaced)
 {
+    // The browser takes addresses of up to 2 MB.
+    const QString start = QStringLiteral("https://www.blocked.test/?q=");
     const struct
     {
         const char* name;
-        qsizetype queryLength;
-    } cases[] = {{"100 characters", 100}, {"25,000 characters", 25000}};
+        qsizetype length;
+    } cases[] = {{"100 characters", 100}, {"25,000 characters", 25000}, {"2 MB", 2 * 1024 * 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDevToolsBrowser browser;
         ASSERT_TRUE(browser.listen());
         Target tab = page("long");
-        tab.url = QStringLiteral("https://www.blocked.test/?q=") + QString(c.queryLength, u'a');
+        tab.url = start + QString(c.length - start.size(), u'a');
         browser.targets = {tab};
         startBrowserProcess(600, browser.port());
 
