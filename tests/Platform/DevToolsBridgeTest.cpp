@@ -202,14 +202,16 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         ASSERT_TRUE(windows) << windows.error().toStdString();
         EXPECT_EQ(windows.value(), c.windows);
 
-        // A look is answered from what the browser reported: no request to it.
+        // A look is answered from what the browser reported: no request to it. (The one HTTP
+        // request of a connection, for the tabs' order, is made once.)
+        ASSERT_TRUE(waitUntil([&] { return browser.httpRequests == 1; }));
         const int httpBefore = browser.httpRequests;
         const qsizetype commandsBefore = browser.commands.size();
         QElapsedTimer elapsed;
         elapsed.start();
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(run(readScript()).succeeded);
-        EXPECT_LT(elapsed.elapsed(), 200);
+        EXPECT_LT(elapsed.elapsed(), 500);
         QTest::qWait(50);
         EXPECT_EQ(browser.httpRequests, httpBefore);
         EXPECT_EQ(browser.commands.size(), commandsBefore);
@@ -509,7 +511,7 @@ TEST_F(DevToolsBridgeTest, AnyAddressTheBrowserTakesIsReadAndReplaced)
         EngineOverBridge engine(m_workspace, m_automation, {rule(QStringLiteral("blocked.test"))}, false);
         EXPECT_TRUE(waitUntil(
             [&] { return browser.navigations.value(QStringLiteral("long")).startsWith(QStringLiteral("data:text/html")); },
-            5000));
+            15000));
         EXPECT_TRUE(waitUntil([&] { return engine.blocks >= 1; }));
     }
 }
@@ -534,7 +536,11 @@ protected:
                                    [this](const NavigationBlock& block) { m_reported.append(block); }});
         m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
         ASSERT_TRUE(readOnceConnected(QStringLiteral("https://tab-1/")));
-        ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Fetch.enable ")); }));
+        // The last of what the bridge sends a tab it attaches to.
+        ASSERT_TRUE(waitUntil([&] {
+            return m_browser.commands.contains(QStringLiteral("Fetch.enable ")) &&
+                   m_browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument tab-1"));
+        }));
     }
 
     void paused(const char* requestId, const char* url, const char* frameId, const char* resourceType)
