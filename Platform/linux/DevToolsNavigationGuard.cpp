@@ -1,8 +1,10 @@
 #include "DevToolsNavigationGuard.h"
 
 #include "Platform/linux/DevToolsLogging.h"
+#include "Shared/HostnameRules.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -14,14 +16,6 @@ QJsonObject requestPattern(const QString& urlPattern)
 QString frameKey(const QString& sessionId, const QString& frameId)
 {
     return sessionId + u'/' + frameId;
-}
-
-QString normalizedDomain(const QString& domain)
-{
-    QString normalized = domain.trimmed().toLower();
-    while (normalized.endsWith(u'.'))
-        normalized.chop(1);
-    return normalized;
 }
 
 bool isDocument(const QJsonObject& params)
@@ -65,7 +59,7 @@ QJsonArray DevToolsNavigationGuard::fetchPatterns(const QList<BlockedSite>& site
             patterns.append(requestPattern(QStringLiteral("*://*") + host + ending));
     };
     for (const BlockedSite& site : sites) {
-        const QString domain = normalizedDomain(site.domain);
+        const QString domain = HostnameRules::canonical(site.domain);
         add(domain);
         // The browser writes international names in their ASCII form.
         add(QString::fromLatin1(QUrl::toAce(domain)));
@@ -78,7 +72,7 @@ void DevToolsNavigationGuard::setWatchedSites(const QList<BlockedSite>& sites)
     QSet<QString> domains;
     domains.reserve(sites.size());
     for (const BlockedSite& site : sites)
-        domains.insert(normalizedDomain(site.domain));
+        domains.insert(HostnameRules::canonical(site.domain));
     const bool blocksNewHost = !(domains - m_watchedDomains).isEmpty();
     m_watchedDomains = std::move(domains);
 

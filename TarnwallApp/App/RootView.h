@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserConnections.h"
 #include "FocusTab.h"
 
 #include <QDateTime>
@@ -39,6 +40,12 @@ public:
     RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
              UserDefaults& userDefaults, QWidget* parent = nullptr);
     ~RootView() override;
+
+    // What the settings sheet's browsers section reads and does.
+    void setBrowserConnections(BrowserConnections connections)
+    {
+        m_browserConnections = std::move(connections);
+    }
 
     FocusTab selectedTab() const { return m_selectedTab; }
     void selectTab(FocusTab tab);
@@ -91,6 +98,7 @@ private:
     std::optional<QDateTime> m_unlockWaitUntil;
 
     QPointer<AppSettingsView> m_settingsSheet;
+    BrowserConnections m_browserConnections;
     QPointer<UnlockWaitView> m_unlockWaitSheet;
     QPointer<AddSitePrompt> m_addSitePrompt;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserConnections.h"
 #include "PasswordPrompt.h"
 #include "Platform/UserDefaults.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
@@ -35,10 +36,9 @@ public:
         std::function<void()> installAgent;
         // Ends the application after a granted quit.
         std::function<void()> quit;
+        // The browsers the settings sheet shows and connects.
+        BrowserConnections browsers;
         bool showsTrayIcon = true;
-
-        // The real model, settings file, agent installer and tray.
-        static Services system();
     };
 
     explicit TarnwallApp(Services services, QObject* parent = nullptr);
