@@ -246,6 +246,8 @@ TEST_F(LockGuardTest, LetsTheLockEndWhenItsEndOrTheRequestedUnlockPasses)
 {
     lockForAnHour();
     model().requestStopDurationLock(0.5);
+    // The application saves on its own worker.
+    m_model->waitForSave();
     pass(1799);
     EXPECT_TRUE(stored().activation.lockedUntil);
     pass(1);

@@ -31,6 +31,12 @@ ModelTest::ModelTest()
       activityLogPath(folder.filePath(QStringLiteral("activity-log.json"))),
       lastGoodPath(folder.filePath(QStringLiteral("last-good-configuration.json")))
 {
+    makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()});
+}
+
+void ModelTest::makeModel(BlockerPlatform platform)
+{
+    model.reset();
     auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
     store = ownedStore.get();
 
@@ -39,8 +45,7 @@ ModelTest::ModelTest()
     dependencies.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
     dependencies.lastGood = std::make_unique<LastGoodConfiguration>(lastGoodPath);
-    dependencies.blockerPlatform =
-        BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
+    dependencies.blockerPlatform = std::move(platform);
     dependencies.clock = clock;
     dependencies.calendar = [this] {
         return calendar;

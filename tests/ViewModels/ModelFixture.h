@@ -111,6 +111,8 @@ class ModelTest : public ::testing::Test
 protected:
     ModelTest();
 
+    // Replaces the model with one whose blocker works through `platform`.
+    void makeModel(BlockerPlatform platform);
     // Writes the configuration the next load() will find.
     void storeSnapshot(const BlockConfigurationSnapshot& snapshot);
     BlockConfigurationSnapshot storedSnapshot() const;
