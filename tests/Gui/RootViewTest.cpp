@@ -10,6 +10,7 @@
 #include "TarnwallApp/App/WebsiteListModel.h"
 #include "TarnwallApp/App/WebsiteRow.h"
 #include "TarnwallApp/Widgets/SymbolButton.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -230,15 +231,19 @@ TEST_F(RootViewTest, RealPasswordDialogGuardsCancellingTheLock)
                                           QStringLiteral("密码错误"));
                                 qobject_cast<QMessageBox*>(alert)->buttons().first()->click();
                             },
-                            type(QStringLiteral("open sesame"))});
+                            type(QStringLiteral("open sesame")),
+                            // Even without a delay the lock ends through a short requested
+                            // unlock, shown as the wait.
+                            [](QWidget* sheet) {
+                                EXPECT_EQ(sheet->objectName(), QStringLiteral("unlockWaitSheet"));
+                                sheet->close();
+                            }});
 
     click(button("lockButton"));
 
-    EXPECT_EQ(answerer.stepsLeft(), 0);
+    // The wait sheet opens once the prompt's task has run.
+    EXPECT_TRUE(waitUntil([&] { return answerer.stepsLeft() == 0; }, 2000));
     EXPECT_EQ(beeps, 1);
-    // Even without a delay the lock ends through a short requested unlock, shown as the wait.
-    ASSERT_NE(view().unlockWaitSheet(), nullptr);
-    view().unlockWaitSheet()->close();
     tick(LockGuard::kShortestUnlockWaitSeconds);
     EXPECT_FALSE(model->isBlockingActive());
     EXPECT_FALSE(model->snapshot().activation.lockedUntil.has_value());
