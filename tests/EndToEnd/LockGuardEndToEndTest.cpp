@@ -145,6 +145,12 @@ TEST_F(LockGuardEndToEndTest, TheClockMovedTwoHoursForwardUnderTheAgentLeavesThe
     m_agent.setEnvironment(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
     // The clocks that cannot be set stay real, as they do when the system clock is changed.
     m_agent.setEnvironment(QStringLiteral("DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // In the sanitizer build the preloaded clock comes before the sanitizer's runtime, which the
+    // runtime refuses unless told that the order is intended.
+    QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    if (!sanitizerOptions.isEmpty())
+        sanitizerOptions += u':';
+    m_agent.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral("verify_asan_link_order=0"));
 
     storeLock();
     startAgent();
