@@ -73,7 +73,6 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
     LogText::escapeLogMessages();
-    LogText::escapeLogMessages();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());
