@@ -3,6 +3,7 @@
 #include "AgentLogging.h"
 #include "ConfigurationSummary.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/ConfigurationEdit.h"
 #include "Shared/LockGuard.h"
 #include "Shared/LogText.h"
 
@@ -126,8 +127,17 @@ bool TarnwallAgent::holdLock(const ClockReading& reading)
     }
     m_lastReading = reading;
 
-    if (m_guard)
-        notes = LockGuard::hold(*m_guard, held, reading.wall, m_calendar());
+    // Made again on another writer's version if the file changed in between, so that what the
+    // lock allows in that version is kept too.
+    const ConfigurationEdit hold = [this, &notes, wall = reading.wall,
+                                    calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        if (!m_guard)
+            return false;
+        const BlockConfigurationSnapshot before = snapshot;
+        notes = LockGuard::hold(*m_guard, snapshot, wall, calendar);
+        return snapshot != before;
+    };
+    hold(held);
     if (held == m_snapshot)
         return true;
     if (m_isStoredFileUnreadable) {
@@ -135,11 +145,12 @@ bool TarnwallAgent::holdLock(const ClockReading& reading)
         m_snapshot = std::move(held);
         return true;
     }
-    if (const Result<void> saved = m_store->saveSnapshot(held); !saved) {
+    Result<ConfigurationStore::Saved> saved = m_store->saveEdited(held, {hold});
+    if (!saved) {
         qCCritical(lcAgent).noquote() << QStringLiteral("保存锁定失败：") + saved.error();
         return false;
     }
-    m_snapshot = std::move(held);
+    m_snapshot = std::move(saved).value().snapshot;
     if (!notes.isEmpty())
         qCWarning(lcAgent).noquote() << QStringLiteral("配置文件的改动会提前结束锁定，已恢复：") +
                                             notes.join(QStringLiteral("、"));
