@@ -5,6 +5,7 @@
 #include "HostLogging.h"
 #include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
+#include "Shared/LogText.h"
 #include "StandardStreams.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallBrowserHost"));
+    // Addresses come from web pages: none may start a line of its own in the browser's log.
+    LogText::escapeLogMessages();
     // A browser that went away is noticed as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -3,9 +3,9 @@
 #include "ActivityLogCodec.h"
 #include "PrivateFile.h"
 #include "StoragePaths.h"
+#include "StoreLock.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 namespace {
+// Records run on the store's own worker, which may wait on another process for a while.
 constexpr int kLockTimeoutMs = 5000;
 // Both programs see a closing within a second or two of each other.
 constexpr qint64 kSameClosingWindowMs = 30'000;
@@ -40,7 +41,7 @@ QFuture<Result<BlockActivity>> ActivityLogStore::record(const QString& hostname,
                                                         const std::optional<QString>& presetName,
                                                         const QDateTime& at)
 {
-    BlockActivity activity{QUuid::createUuid(), at.toUTC(), hostname, matchedDomain, presetName};
+    BlockActivity activity{QUuid::createUuid(), at.toUTC(), hostname, matchedDomain, presetName, std::nullopt};
     return QtConcurrent::run(&m_worker, [this, activity = std::move(activity)]() mutable -> Result<BlockActivity> {
         Result<std::optional<BlockActivity>> appended = appendLocked(std::move(activity));
         if (!appended)
@@ -85,9 +86,9 @@ ActivityLogStore::appendLocked(BlockActivity activity,
     using R = Result<std::optional<BlockActivity>>;
     if (auto folder = PrivateFile::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
         return R::failure(folder.error());
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs))
-        return R::failure(QStringLiteral("%1 is locked by another process").arg(m_filePath));
+    StoreLock lock(m_filePath);
+    if (auto locked = lock.tryLock(kLockTimeoutMs); !locked)
+        return R::failure(locked.error());
 
     QList<BlockActivity> stored;
     const Result<QByteArray> bytes = PrivateFile::read(m_filePath);

@@ -8,7 +8,9 @@ packages=(
     qt6-svg-dev fonts-noto-cjk
     liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-dev
     chromium xvfb
+    libfaketime dbus
 )
 
 missing=()

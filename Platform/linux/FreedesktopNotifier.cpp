@@ -1,36 +1,42 @@
 #include "FreedesktopNotifier.h"
 
-#include <QDBusConnection>
+#include "NotifierLogging.h"
+
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace {
-Q_LOGGING_CATEGORY(lcNotifier, "io.tarnwall.Tarnwall.notifier", QtInfoMsg)
-
-constexpr int kExpireAfterMs = 8000;
+// Long enough to read two lines.
+constexpr int kShownForMs = 10'000;
 } // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection) : m_connection(std::move(connection)) {}
 
 void FreedesktopNotifier::notify(const QString& summary, const QString& body)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        qCWarning(lcNotifier).noquote() << QStringLiteral("没有会话总线，通知未显示：") + summary;
+    if (!m_connection.isConnected()) {
+        if (!m_reportedMissingBus)
+            qCWarning(lcNotifier).noquote() << QStringLiteral("没有会话总线，无法显示桌面通知：") + summary;
+        m_reportedMissingBus = true;
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Tarnwall") << uint(0) << QStringLiteral("tarnwall") << summary << body
-         << QStringList() << QVariantMap() << kExpireAfterMs;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [summary](QDBusPendingCallWatcher* done) {
-        const QDBusPendingReply<uint> reply = *done;
-        if (reply.isError())
-            qCWarning(lcNotifier).noquote()
-                << QStringLiteral("通知未显示（%1）：%2").arg(reply.error().message(), summary);
-        done->deleteLater();
-    });
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(2));
+    call << QStringLiteral("Tarnwall") << quint32(0) << QStringLiteral("dialog-warning") << summary << body
+         << QStringList() << hints << qint32(kShownForMs);
+
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [summary](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError())
+                             qCWarning(lcNotifier).noquote() << QStringLiteral("桌面通知未能显示（") +
+                                                                    finished->error().message() +
+                                                                    QStringLiteral("）：") + summary;
+                         finished->deleteLater();
+                     });
 }

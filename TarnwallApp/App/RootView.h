@@ -9,8 +9,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-
 #include <optional>
 
 class AddSitePrompt;
@@ -27,6 +27,7 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class ScheduleListView;
 class SymbolButton;
 class UnlockWaitView;
@@ -74,6 +75,10 @@ public:
     void showSettings();
     void showAddSite();
     void showApplicationPicker();
+    // Above the lock bar, where the desktop has no tray for the tray menu's controls.
+    void setStatusStrip(QWidget* strip);
+    // Tells the settings sheet how the background agent runs, asked while it is open.
+    void setAgentStatusProvider(std::function<QString()> provider);
 
 private:
     QWidget* makeTopBar();
@@ -103,6 +108,7 @@ private:
     AppViewModel& m_viewModel;
     PasswordPrompt& m_passwordPrompt;
     PasswordStore& m_passwordStore;
+    UserDefaults& m_userDefaults;
     CancelDelaySetting* m_cancelUnlockDelayHours = nullptr;
 
     FocusTab m_selectedTab = FocusTab::websites;
@@ -110,6 +116,7 @@ private:
     std::optional<QUuid> m_selectedApplicationID;
     double m_durationHours = 0;
     std::optional<QDateTime> m_unlockWaitUntil;
+    std::function<QString()> m_agentStatusProvider;
 
     QPointer<AppSettingsView> m_settingsSheet;
     BrowserConnections m_browserConnections;
@@ -118,8 +125,10 @@ private:
     QPointer<ApplicationPicker> m_applicationPicker;
     std::unique_ptr<ApplicationIcons> m_applicationIcons;
 
+    QVBoxLayout* m_column = nullptr;
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
+    QLabel* m_storedConfigurationNotice = nullptr;
     QLabel* m_timeText = nullptr;
     SymbolButton* m_addHourButton = nullptr;
     SymbolButton* m_settingsButton = nullptr;

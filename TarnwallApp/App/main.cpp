@@ -1,19 +1,26 @@
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/BrowserStateReader.h"
-#include "Platform/linux/IniUserDefaults.h"
+#include "Browsers/ExtensionRoute.h"
+#include "Platform/linux/DevToolsRoute.h"
 #include "Platform/linux/FreedesktopNotifier.h"
+#include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcProcessTable.h"
+#include "Platform/linux/ProcWorkspace.h"
+#include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
+#include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Services/AgentLaunchService.h"
+#include "TarnwallApp/Services/AgentStatus.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -25,11 +32,16 @@ TarnwallApp::Services systemServices()
     AppViewModel::Dependencies& model = services.model;
     model.store = std::make_unique<ConfigurationStore>();
     model.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
+    model.lastGood = std::make_unique<LastGoodConfiguration>();
     model.blockerPlatform = LinuxPlatform::blockerPlatform();
     model.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
     model.processes = std::make_shared<ProcProcessTable>();
     model.notifier = std::make_shared<FreedesktopNotifier>();
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = std::make_shared<ProcWorkspace>();
+    watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
+    model.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };
@@ -40,9 +52,14 @@ TarnwallApp::Services systemServices()
     services.installAgent = [agentLaunchService] {
         agentLaunchService->installOrRefreshInBackground();
     };
+    services.agentStatus = [lockPath = AgentInstanceLock::defaultFilePath()] {
+        return AgentStatus::read(lockPath).text();
+    };
     services.quit = [] {
         QCoreApplication::quit();
     };
+    // GNOME, for one, shows no tray icons without an extension.
+    services.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
     const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
     const BrowserConnector connector(browsers.configHome,
                                      ExtensionFiles::locate(QCoreApplication::applicationDirPath()));
@@ -59,6 +76,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
+    LogText::escapeLogMessages();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());

@@ -5,6 +5,7 @@
 #include "TarnwallApp/App/CancelDelaySetting.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
+#include "TarnwallApp/Widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ protected:
                                        }
                                        return Result<void>::success();
                                    }},
-                passwordStore);
+                passwordStore, defaults);
             m_sheet->show();
         }
         return *m_sheet;
@@ -104,11 +105,27 @@ TEST_F(SettingsSheetTest, StoredDelayIsShownAndOutOfRangeValuesAreKept)
 {
     defaults.setNumber(UserDefaultsKeys::CancelUnlockDelayHours, 5);
     CancelDelaySetting stored(defaults);
-    AppSettingsView view(stored, false, {}, passwordStore);
+    AppSettingsView view(stored, false, {}, passwordStore, defaults);
     EXPECT_EQ(find<QSlider>(&view, "cancelDelaySlider")->value(), 120);
     EXPECT_EQ(find<QLabel>(&view, "cancelDelayValue")->text(), QStringLiteral("5 小时"));
     // Showing the value is no edit: the stored number stays as it was.
     EXPECT_EQ(defaults.number(UserDefaultsKeys::CancelUnlockDelayHours), 5.0);
+}
+
+TEST_F(SettingsSheetTest, BrowserClosingIsOnUntilSwitchedOffAndFixedDuringALock)
+{
+    auto* closing = find<ToggleSwitch>(&sheet(), "browserClosingSwitch");
+    EXPECT_TRUE(closing->isChecked()) << "closing is on until the user turns it off";
+    EXPECT_FALSE(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks));
+    click(closing);
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks), 0.0);
+
+    sheet().setLockActive(true);
+    EXPECT_FALSE(closing->isEnabled());
+    EXPECT_FALSE(closing->isChecked());
+    sheet().setLockActive(false);
+    click(closing);
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks), 1.0);
 }
 
 TEST_F(SettingsSheetTest, LockBlocksOnlyTheDelay)
