@@ -29,6 +29,21 @@ QStringList restoreSites(const QList<BlockedSite>& guarded, QList<BlockedSite>& 
     }
     return restored;
 }
+// Puts back each guarded application the stored list lost.
+QStringList restoreApplications(const QList<BlockedApplication>& guarded, QList<BlockedApplication>& stored)
+{
+    QStringList restored;
+    for (const BlockedApplication& application : guarded) {
+        const bool kept = std::any_of(stored.cbegin(), stored.cend(), [&application](const BlockedApplication& entry) {
+            return entry.desktopFileID == application.desktopFileID;
+        });
+        if (kept)
+            continue;
+        stored.append(application);
+        restored.append(QStringLiteral("应用 ") + application.name);
+    }
+    return restored;
+}
 } // namespace
 
 bool LockGuard::isLockInForce(const ActivationState& guarded, const QDateTime& now)
@@ -72,8 +87,10 @@ QStringList LockGuard::hold(const GuardRecord& record, BlockConfigurationSnapsho
             restored.append(QStringLiteral("暂停时间"));
         }
     }
-    if (holdsSites)
+    if (holdsSites) {
         restored.append(restoreSites(record.guarded.sites, stored.sites));
+        restored.append(restoreApplications(record.guarded.applications, stored.applications));
+    }
     if (!restored.isEmpty())
         changed.updatedAt = now;
     return restored;

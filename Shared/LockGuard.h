@@ -6,10 +6,10 @@
 
 // The rules the agent holds the stored configuration to while a lock is in force. A duration
 // lock ends only when its end passes or a requested unlock falls due; while it runs, or while
-// a schedule window runs, no site leaves the list. Everything the application itself may do
-// during a lock is kept: extending the lock, requesting an unlock after the wait, a pause of
-// the length the application offers, adding sites, and any change to schedules (switching a
-// schedule off or deleting it is the way out of a schedule lock).
+// a schedule window runs, no site or application leaves the list. Everything the application
+// itself may do during a lock is kept: extending the lock, requesting an unlock after the wait,
+// a pause of the length the application offers, adding sites and applications, and any change
+// to schedules (switching a schedule off or deleting it is the way out of a schedule lock).
 namespace LockGuard {
 // How far the agent's reading of a change may lag behind the application's clock.
 inline constexpr qint64 kToleranceSeconds = 5;

@@ -20,6 +20,12 @@ BlockedSite site(const char* domain)
     return BlockedSite{QUuid::createUuid(), QString::fromLatin1(domain), true, kStart};
 }
 
+BlockedApplication application(const char* desktopFileID)
+{
+    const QString id = QString::fromLatin1(desktopFileID);
+    return BlockedApplication{QUuid::createUuid(), id, id, {QStringLiteral("/opt/") + id}, {}, {}, kStart};
+}
+
 // The real agent on a temporary home, with wall and boot clocks that move only when told to,
 // and the application's real model on the same configuration file.
 class LockGuardTest : public ::testing::Test
@@ -89,12 +95,13 @@ public:
         }
     }
 
-    // An hour's lock on three sites, started by the application, seen by the agent.
+    // An hour's lock on three sites and two applications, started by the application, seen by the agent.
     BlockConfigurationSnapshot lockForAnHour(qint64 unlockDelaySeconds = 1800)
     {
         m_unlockDelaySeconds = unlockDelaySeconds;
         BlockConfigurationSnapshot snapshot;
         snapshot.sites = {site("video.test"), site("news.test"), site("chat.test")};
+        snapshot.applications = {application("org.example.Game.desktop"), application("org.example.Chat.desktop")};
         snapshot.activation.isEnabled = true;
         snapshot.activation.lockedUntil = kStart.addSecs(3600);
         snapshot.activation.updatedAt = kStart;
@@ -154,6 +161,8 @@ const Edit kEdits[] = {
     {"app adds a schedule", 1800, [](auto& t, auto&) { app(t).addDailySchedule(); }, false},
     {"app tries to remove a site", 1800, [](auto& t, auto& s) { app(t).deleteSites({s.sites.first().id}); },
      false},
+    {"app tries to remove an application", 1800,
+     [](auto& t, auto& s) { app(t).deleteApplications({s.applications.first().id}); }, false},
     {"app tries the tray switch", 1800, [](auto& t, auto&) { app(t).toggleEnabled(); }, false},
     // Hand edits that would end or shorten the lock.
     {"lockedUntil removed", 1800,
@@ -183,12 +192,17 @@ const Edit kEdits[] = {
     {"a site renamed", 1800,
      [](auto& t, auto&) { byHand(t, [](auto& s) { s.sites[0].domain = QStringLiteral("elsewhere.test"); }); },
      true},
+    {"an application removed", 1800,
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.applications.removeFirst(); }); }, true},
     // Hand edits the application could have made.
     {"lock extended by hand", 1800,
      [](auto& t, auto&) { byHand(t, [](auto& s) { s.activation.lockedUntil = kStart.addSecs(7200); }); },
      false},
     {"site added by hand", 1800,
      [](auto& t, auto&) { byHand(t, [](auto& s) { s.sites.append(site("added.test")); }); }, false},
+    {"application added by hand", 1800,
+     [](auto& t, auto&) { byHand(t, [](auto& s) { s.applications.append(application("added.desktop")); }); },
+     false},
 };
 
 TEST_P(LockGuardEdits, RestoresOnlyWhatTheApplicationWouldRefuse)
@@ -216,6 +230,9 @@ TEST_P(LockGuardEdits, RestoresOnlyWhatTheApplicationWouldRefuse)
     for (const BlockedSite& guarded : locked.sites)
         EXPECT_TRUE(after.sites.contains(guarded)) << guarded.domain.toStdString();
     EXPECT_EQ(after.sites.size(), locked.sites.size());
+    for (const BlockedApplication& guarded : locked.applications)
+        EXPECT_TRUE(after.applications.contains(guarded)) << guarded.desktopFileID.toStdString();
+    EXPECT_EQ(after.applications.size(), locked.applications.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(DuringALock, LockGuardEdits, ::testing::ValuesIn(kEdits), [](const auto& info) {
