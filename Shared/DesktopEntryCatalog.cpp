@@ -95,6 +95,11 @@ QList<DesktopEntry> DesktopEntryCatalog::applications() const
 
 Result<DesktopEntry> DesktopEntryCatalog::find(const QString& desktopFileID) const
 {
+    // An id names a file below an applications folder, never a path leading out of it.
+    if (!desktopFileID.endsWith(QStringLiteral(".desktop")) || desktopFileID.contains(u'/') ||
+        desktopFileID.startsWith(u'.'))
+        return Result<DesktopEntry>::failure(
+            QStringLiteral("\"%1\" is not a desktop file id (like org.example.Game.desktop)").arg(desktopFileID));
     for (const QString& dataFolder : m_dataFolders) {
         const QString root = applicationsFolder(dataFolder);
         // "org.example-Game.desktop" may be "org.example/Game.desktop": try each "-" as a folder.

@@ -1,3 +1,4 @@
+#include "AppsCommand.h"
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     commandLine.add(std::make_unique<BrowsersCommand>(
         BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
         BrowserStateReader(sources)));
+    commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -106,6 +106,7 @@ TEST(DesktopEntryCatalogTest, FindsEntriesAsAMenuDoes)
     writeFile(system.filePath(text("applications/helper.desktop")), entry("Helper", "NoDisplay=true\n"));
     writeFile(system.filePath(text("applications/broken.desktop")), "not an entry");
     writeFile(system.filePath(text("applications/notes.txt")), entry("Not an entry file"));
+    writeFile(home.filePath(text("outside.desktop")), entry("Outside the applications folder"));
 
     const DesktopEntryCatalog catalog({home.path(), system.path()}, {});
     QStringList shown;
@@ -128,7 +129,8 @@ TEST(DesktopEntryCatalogTest, FindsEntriesAsAMenuDoes)
         ASSERT_TRUE(found) << c.id << ": " << found.error().toStdString();
         EXPECT_EQ(found->name, text(c.name)) << c.id;
     }
-    for (const char* missing : {"removed.desktop", "absent.desktop", "broken.desktop"}) {
+    for (const char* missing :
+         {"removed.desktop", "absent.desktop", "broken.desktop", "notes.txt", "../outside.desktop"}) {
         const Result<DesktopEntry> found = catalog.find(QString::fromLatin1(missing));
         ASSERT_FALSE(found) << missing;
         EXPECT_FALSE(found.error().isEmpty());
