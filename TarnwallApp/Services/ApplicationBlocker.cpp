@@ -55,6 +55,11 @@ void ApplicationBlocker::tick()
         return;
 
     const QList<RunningProcess> processes = m_processes->processes();
+    // The same processes under the same rules: every match was asked to end at the last look.
+    if (m_matcher && !m_unsignalled && processes == m_lastProcesses && rules == m_matcherRules)
+        return;
+    m_lastProcesses = processes;
+    m_unsignalled = false;
     QHash<qint64, const RunningProcess*> byID;
     for (const RunningProcess& process : processes)
         byID.insert(process.processID, &process);
@@ -74,8 +79,10 @@ void ApplicationBlocker::tick()
         if (m_pending.contains(it.key()))
             continue;
         const RunningProcess* process = byID.value(it.key());
-        if (!m_processes->send(*process, ProcessTable::Signal::Terminate))
+        if (!m_processes->send(*process, ProcessTable::Signal::Terminate)) {
+            m_unsignalled = true;
             continue;
+        }
         m_pending.insert(process->processID,
                          Pending{*process, now.addMSecs(std::chrono::milliseconds(kKillDelay).count()), false});
         closings[*it].insert(process->processID, process);

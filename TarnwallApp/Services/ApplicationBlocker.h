@@ -68,5 +68,9 @@ private:
     QTimer m_timer;
     QMap<qint64, Pending> m_pending;
     QList<BlockedApplication> m_matcherRules;
+    // What the last look saw; the table hands back the same shared list while nothing changed.
+    QList<RunningProcess> m_lastProcesses;
+    // A match could not be signalled at the last look: look again even if nothing changed.
+    bool m_unsignalled = false;
     std::optional<ApplicationMatcher> m_matcher;
 };

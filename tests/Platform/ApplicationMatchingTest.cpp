@@ -103,6 +103,27 @@ TEST(ApplicationMatchingTest, SeesAProcessThatExecsIntoTheApplication)
     proc.write({.pid = 150, .arguments = {"/opt/game/game-bin"}, .executable = "/opt/game/game-bin"});
     EXPECT_EQ(matcher.match(table.processes()).value(150, -1), 0);
 
+    // A process that has run for a while, nothing started since: its exec is seen within one
+    // round of re-reading.
+    proc.write({.pid = 160, .arguments = {"bash"}, .executable = "/usr/bin/bash"});
+    const QList<RunningProcess> withShell = table.processes();
+    EXPECT_TRUE(std::any_of(withShell.cbegin(), withShell.cend(),
+                            [](const RunningProcess& process) { return process.processID == 160; }));
+    for (int look = 0; look < ProcProcessTable::kYoungLooks; ++look)
+        EXPECT_FALSE(matcher.match(table.processes()).contains(160));
+    proc.write({.pid = 160, .arguments = {"/opt/game/game-bin"}, .executable = "/opt/game/game-bin"});
+    bool seen = false;
+    for (int look = 0; look < ProcProcessTable::kRereadEvery && !seen; ++look)
+        seen = matcher.match(table.processes()).value(160, -1) == 0;
+    EXPECT_TRUE(seen);
+
+    // A new thread of a running process takes an id too; it is not a process of its own.
+    proc.write({.pid = 161, .arguments = {"/opt/game/game-bin"}, .executable = "/opt/game/game-bin",
+                .threadGroup = 160});
+    EXPECT_FALSE(matcher.match(table.processes()).contains(161));
+    proc.remove(161);
+    proc.remove(160);
+
     // The table forgets processes that ended, and never lists its own.
     proc.remove(150);
     proc.write({.pid = 151, .arguments = {"/opt/game/game-bin"}, .executable = "/opt/game/game-bin"});

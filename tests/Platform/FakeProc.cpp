@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ FakeProc::FakeProc() : m_bootSeconds(QDateTime::currentSecsSinceEpoch() - 100000
 void FakeProc::write(const Process& process)
 {
     const QString folder = root() + u'/' + QString::number(process.pid);
+    // A process not there before was started: the kernel's last process id moves to it.
+    if (!QFileInfo::exists(folder))
+        writeFile(root() + QStringLiteral("/loadavg"), "0.00 0.00 0.00 1/1 " + QByteArray::number(process.pid) + '\n');
     QDir().mkpath(folder);
     writeFile(folder + QStringLiteral("/cmdline"), process.arguments.join('\0') + '\0');
     writeFile(folder + QStringLiteral("/environ"), process.environment.join('\0') + '\0');
@@ -35,7 +39,7 @@ void FakeProc::write(const Process& process)
     if (!process.executable.isEmpty())
         QFile::link(QString::fromUtf8(process.executable), folder + QStringLiteral("/exe"));
     const QByteArray user = QByteArray::number(process.user.value_or(::getuid()));
-    writeFile(folder + QStringLiteral("/status"), "Name:\t" + process.shortName + "\nUid:\t" + user + '\t' + user +
+    writeFile(folder + QStringLiteral("/status"), "Name:\t" + process.shortName + "\nTgid:\t" + QByteArray::number(process.threadGroup.value_or(process.pid)) + "\nUid:\t" + user + '\t' + user +
                                                       '\t' + user + '\t' + user + "\n");
     QDir(folder + QStringLiteral("/root")).removeRecursively();
     if (!process.flatpakApplication.isEmpty()) {

@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// A folder laid out like /proc, holding only the processes a test writes into it.
+// A folder laid out like /proc, holding only the processes a test writes into it, and a
+// loadavg whose last process id is the last one written that was not there before.
 class FakeProc
 {
 public:
@@ -32,6 +33,8 @@ public:
         std::optional<uint> user{};
         // The application id of a Flatpak sandbox the process runs in.
         QByteArray flatpakApplication{};
+        // For a thread's id: the process it belongs to ("Tgid"); by default the id itself.
+        std::optional<qint64> threadGroup{};
     };
     void write(const Process& process);
     void remove(qint64 pid);
