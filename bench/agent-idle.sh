@@ -34,14 +34,17 @@ PY
 echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications"
 
 # No notices on this desktop's session bus.
+# Its own runtime folder too: the one-agent lock lives there, and other agents may run here.
+mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
-    "$agent" >/dev/null 2>&1 &
+    XDG_RUNTIME_DIR="$home/runtime" HOME="$home" "$agent" >/dev/null 2>&1 &
 pid=$!
 sleep 5 # start-up: first parse and summary
 ticks=$(getconf CLK_TCK)
 read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
 sleep "$seconds"
 read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+kill -0 "$pid" 2>/dev/null || { echo "the agent ended during the measurement" >&2; exit 1; }
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
 python3 - "$u0" "$s0" "$u1" "$s1" "$ticks" "$seconds" "$rss" "$hwm" <<'PY'
