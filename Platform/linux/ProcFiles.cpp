@@ -1,18 +1,43 @@
 #include "ProcFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-// /proc files report a size of zero, so they are read to their end rather than by size.
+// /proc files report a size of zero, so they are read to their end rather than by size. Plain
+// system calls: these files are read for every new process, and a QFile adds a stat to each.
 QByteArray readSmallFile(const QString& path, qint64 limit = 1 << 20)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return {};
-    return file.read(limit);
+    QByteArray bytes;
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const ssize_t count = ::read(descriptor, buffer, size_t(std::min<qint64>(sizeof buffer, limit - bytes.size())));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+// The target of a symbolic link such as "exe" or "cwd"; none when it cannot be read.
+std::optional<QByteArray> linkTarget(const QString& path)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return std::nullopt;
+    return QByteArray(target, length);
 }
 
 QString processFile(const QString& procRoot, qint64 processIdentifier, const char* name)
@@ -106,10 +131,10 @@ std::optional<QDateTime> ProcFiles::startTime(const QString& procRoot, qint64 pr
 
 std::optional<QString> ProcFiles::workingFolder(const QString& procRoot, qint64 processIdentifier)
 {
-    const QString target = QFileInfo(processFile(procRoot, processIdentifier, "cwd")).symLinkTarget();
-    if (target.isEmpty())
+    const std::optional<QByteArray> target = linkTarget(processFile(procRoot, processIdentifier, "cwd"));
+    if (!target)
         return std::nullopt;
-    return target;
+    return QFile::decodeName(*target);
 }
 
 std::optional<QString> ProcFiles::shortName(const QString& procRoot, qint64 processIdentifier)
@@ -122,13 +147,11 @@ std::optional<QString> ProcFiles::shortName(const QString& procRoot, qint64 proc
 
 std::optional<QString> ProcFiles::executable(const QString& procRoot, qint64 processIdentifier)
 {
-    char target[4096];
-    const QByteArray link = QFile::encodeName(processFile(procRoot, processIdentifier, "exe"));
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-    if (length <= 0 || length == ssize_t(sizeof target))
+    std::optional<QByteArray> target = linkTarget(processFile(procRoot, processIdentifier, "exe"));
+    if (!target)
         return std::nullopt;
-    // Read for every process twice a second: plain byte work, no pattern.
-    QByteArray path(target, length);
+    // Read for every new process: plain byte work, no pattern.
+    QByteArray path = std::move(*target);
     constexpr char kDeleted[] = " (deleted)";
     if (path.endsWith(kDeleted))
         path.chop(sizeof kDeleted - 1);

@@ -48,7 +48,9 @@ ProcProcessTable::Known ProcProcessTable::readAnew(qint64 processID) const
 
 bool ProcProcessTable::refresh(qint64 processID, Known& known, bool rereadAll) const
 {
-    if (!rereadAll && m_look - known.firstLook >= quint64(kYoungLooks))
+    // Just read, or no longer young.
+    const quint64 age = m_look - known.firstLook;
+    if (age == 0 || (!rereadAll && age >= quint64(kYoungLooks)))
         return false;
     const QString executable = ProcFiles::executable(m_procRoot, processID).value_or(QString());
     if (executable == known.executable)
@@ -72,9 +74,13 @@ QList<RunningProcess> ProcProcessTable::processes()
         // threads, or ended already); the rest of the list is as it was, but for processes
         // that ended since and for an exec, read again while a process is young.
         for (qint64 processID = *previous + 1; processID <= *lastCreated; ++processID) {
-            if (processID == m_ownProcessID || ProcFiles::threadGroup(m_procRoot, processID) != processID)
+            if (processID == m_ownProcessID)
                 continue;
-            Known current = readAnew(processID);
+            // Most ids went to processes that ended already, or to threads.
+            const std::optional<QString> executable = ProcFiles::executable(m_procRoot, processID);
+            if (!executable || ProcFiles::threadGroup(m_procRoot, processID) != processID)
+                continue;
+            Known current{*executable, read(processID, *executable)};
             current.firstLook = m_look;
             current.lastLook = m_look;
             if (!m_known.contains(processID))
