@@ -56,6 +56,29 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Once the agent has connected to the browser, and before anything loads that it should hold.
+    ::testing::AssertionResult agentConnected()
+    {
+        if (waitUntil([&] { return m_agent.output().contains("connected to the browser"); }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << m_agent.output().right(3000).toStdString();
+    }
+
+    // Turns blocking on or off and waits until the agent has taken it.
+    ::testing::AssertionResult setBlocking(bool isEnabled)
+    {
+        ConfigurationStore store(m_home.configurationFile());
+        BlockConfigurationSnapshot snapshot = store.loadSnapshot().value();
+        snapshot.activation.isEnabled = isEnabled;
+        snapshot.activation.updatedAt = QDateTime::currentDateTimeUtc();
+        const qsizetype summaries = m_agent.output().count("config summary:");
+        if (const Result<void> saved = store.saveSnapshot(snapshot); !saved)
+            return ::testing::AssertionFailure() << saved.error().toStdString();
+        if (!waitUntil([&] { return m_agent.output().count("config summary:") > summaries; }, 10000))
+            return ::testing::AssertionFailure() << m_agent.output().right(3000).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
 public:
     BrowserControl& control() { return *m_control; }
     LoopbackPageServer& pages() { return m_pages; }
@@ -124,6 +147,50 @@ TEST_P(NewTabPathTest, ReachesTheBlockPageWithoutARequestToTheSite)
 
 INSTANTIATE_TEST_SUITE_P(NewTabs, NewTabPathTest, ::testing::ValuesIn(kNewTabPaths),
                          [](const ::testing::TestParamInfo<NewTabPath>& info) { return std::string(info.param.name); });
+
+TEST_F(NewTabAndCacheTest, APrefetchOfABlockedHostSendsNothing)
+{
+    ASSERT_TRUE(agentConnected());
+    const struct
+    {
+        const char* name;
+        // Whether the page that prefetches loads while blocking is off, and it is turned on after.
+        bool isLoadedWhileOff;
+    } cases[] = {
+        {"a page loaded while blocking", false},
+        {"a page loaded while blocking was off", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString host = QStringLiteral("page") + QString::number(&c - cases) + QStringLiteral(".test");
+        if (c.isLoadedWhileOff) {
+            ASSERT_TRUE(setBlocking(false));
+            const QString page = m_pages.url(host);
+            ASSERT_TRUE(m_control->navigate(page));
+            ASSERT_TRUE(waitUntil([&] { return committedURL() == page; }, 10000));
+            ASSERT_TRUE(setBlocking(true));
+            // The agent judges the page again once blocking is on: its patterns are in place.
+            const QByteArray line = QByteArray("allow host=") + host.toUtf8();
+            const qsizetype judged = m_agent.output().count(line);
+            ASSERT_TRUE(waitUntil([&] { return m_agent.output().count(line) > judged; }, 10000));
+        } else {
+            ASSERT_TRUE(judged(host));
+        }
+        const QByteArray prefetched = "prefetch" + QByteArray::number(&c - cases) + ".blocked.test";
+        // The same through an allowed host, to know the browser does prefetch here.
+        const QByteArray allowed = "prefetch" + QByteArray::number(&c - cases) + ".allowed.test";
+        ASSERT_TRUE(m_control->evaluate(
+            QStringLiteral("for (const href of ['") + m_pages.url(QString::fromLatin1(prefetched), QStringLiteral("/next")) +
+            QStringLiteral("', '") + m_pages.url(QString::fromLatin1(allowed), QStringLiteral("/next")) +
+            QStringLiteral("']) { const l = document.createElement('link'); l.rel = 'prefetch'; l.href = href;"
+                           " document.head.append(l); }")));
+        ASSERT_TRUE(waitUntil([&] { return m_pages.requestsFor(allowed) > 0; }, 5000)) << "the browser made no prefetch";
+        QTest::qWait(300);
+        EXPECT_EQ(m_pages.requestsFor(prefetched), 0);
+    }
+    // Blocked quietly: a prefetch is no visit.
+    EXPECT_TRUE(activity().isEmpty());
+}
 
 TEST_F(NewTabAndCacheTest, APageOpenBeforeItsSiteWasBlockedIsNotRestoredByBack)
 {

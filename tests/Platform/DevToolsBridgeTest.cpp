@@ -734,6 +734,17 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
     EXPECT_GT(cleared, navigated);
 }
 
+TEST_F(InterceptionTest, StaysOnWhenNothingIsWatched)
+{
+    // Switched off, the pages loaded meanwhile would not be held once a host is watched again.
+    m_browser.commands.clear();
+    m_automation->setWatchedSites({});
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Fetch.enable ")); }));
+    m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.count(QStringLiteral("Fetch.enable ")) == 2; }));
+    EXPECT_FALSE(m_browser.commands.join(u'\n').contains(QStringLiteral("Fetch.disable")));
+}
+
 TEST(DevToolsConnection, TakesOnlyWholeIdsInRangeForAnswers)
 {
     const struct
