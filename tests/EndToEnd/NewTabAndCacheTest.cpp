@@ -192,39 +192,92 @@ TEST_F(NewTabAndCacheTest, APrefetchOfABlockedHostSendsNothing)
     EXPECT_TRUE(activity().isEmpty());
 }
 
-TEST_F(NewTabAndCacheTest, APageOpenBeforeItsSiteWasBlockedIsNotRestoredByBack)
+// A site the user reads, then leaves, before it is blocked: the browser keeps its page for Back.
+class BackAfterBlockingTest : public NewTabAndCacheTest
 {
-    // A site the user reads, then leaves, before it is blocked.
-    ASSERT_TRUE(judged(QStringLiteral("later.test"), QStringLiteral("/kept")));
-    const QString siteOrigin = m_control->navigations.last().origin;
-    ASSERT_EQ(siteOrigin, QUrl(m_pages.url(QStringLiteral("later.test"))).adjusted(QUrl::RemovePath).toString());
-    ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
-    const int visits = m_pages.requestsFor("later.test");
+protected:
+    // The site's page, then another, with proof that the browser keeps the first: Back restores
+    // it with no request, and Forward leaves it again.
+    void visitThenLeave()
+    {
+        ASSERT_TRUE(judged(QStringLiteral("later.test"), QStringLiteral("/kept")));
+        m_siteOrigin = m_control->navigations.last().origin;
+        ASSERT_EQ(m_siteOrigin.toStdString(),
+                  QUrl(m_pages.url(QStringLiteral("later.test"))).adjusted(QUrl::RemovePath).toString().toStdString());
+        ASSERT_TRUE(judged(QStringLiteral("allowed.test")));
+        ASSERT_TRUE(goBack());
+        ASSERT_EQ(m_control->navigations.last().type.toStdString(), "BackForwardCacheRestore")
+            << "this browser does not keep the page: nothing to prove";
+        const qsizetype navigated = m_control->navigations.size();
+        ASSERT_TRUE(m_control->evaluate(QStringLiteral("setTimeout(() => history.forward())")));
+        ASSERT_TRUE(waitUntil([&] { return m_control->navigations.size() > navigated; }, 10000));
+        m_visits = m_pages.requestsFor("later.test");
+    }
 
-    BlockConfigurationSnapshot snapshot = ConfigurationStore(m_home.configurationFile()).loadSnapshot().value();
-    BlockedSite later;
-    later.id = QUuid::createUuid();
-    later.domain = QStringLiteral("later.test");
-    later.includesSubdomains = true;
-    later.createdAt = QDateTime::currentDateTimeUtc();
-    snapshot.sites.append(later);
-    const qsizetype emptied = m_agent.output().count("emptied the browser's cache");
-    ASSERT_TRUE(ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot));
-    ASSERT_TRUE(waitUntil([&] { return m_agent.output().count("emptied the browser's cache") > emptied; }, 10000))
-        << m_agent.output().right(3000).toStdString();
+    // Adds the site to the list, and waits until the agent has emptied the browser's cache.
+    void blockTheSite()
+    {
+        BlockConfigurationSnapshot snapshot = ConfigurationStore(m_home.configurationFile()).loadSnapshot().value();
+        BlockedSite later;
+        later.id = QUuid::createUuid();
+        later.domain = QStringLiteral("later.test");
+        later.includesSubdomains = true;
+        later.createdAt = QDateTime::currentDateTimeUtc();
+        snapshot.sites.append(later);
+        const qsizetype emptied = m_agent.output().count("emptied the browser's cache");
+        ASSERT_TRUE(ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot));
+        ASSERT_TRUE(waitUntil([&] { return m_agent.output().count("emptied the browser's cache") > emptied; }, 10000))
+            << m_agent.output().right(3000).toStdString();
+    }
+
+    // Back, from a script that returns first; true once the tab committed something.
+    ::testing::AssertionResult goBack()
+    {
+        const qsizetype navigated = m_control->navigations.size();
+        if (!m_control->evaluate(QStringLiteral("setTimeout(() => history.back())")))
+            return ::testing::AssertionFailure() << "cannot go back";
+        if (!waitUntil([&] { return m_control->navigations.size() > navigated; }, 10000))
+            return ::testing::AssertionFailure() << "nothing committed";
+        return ::testing::AssertionSuccess();
+    }
+
+    QString m_siteOrigin;
+    int m_visits = 0;
+};
+
+TEST_F(BackAfterBlockingTest, ShowsTheBlockPageAndNothingOfTheSite)
+{
+    ASSERT_NO_FATAL_FAILURE(visitThenLeave());
+    ASSERT_NO_FATAL_FAILURE(blockTheSite());
 
     const qsizetype before = m_control->navigations.size();
-    ASSERT_TRUE(m_control->evaluate(QStringLiteral("history.back()")));
+    ASSERT_TRUE(goBack());
     ASSERT_TRUE(waitUntil([&] { return committedURL().startsWith(kBlockPagePrefix); }, 10000))
         << committedURL().toStdString() << "\n" << m_agent.output().right(3000).toStdString();
     // The site's page never showed again, from the back/forward cache or from the site; the
     // browser's own error page for the refused request may commit for a moment.
     for (qsizetype i = before; i < m_control->navigations.size(); ++i) {
         const BrowserControl::Navigation& shown = m_control->navigations[i];
-        EXPECT_NE(shown.type, QStringLiteral("BackForwardCacheRestore")) << shown.url.toStdString();
-        EXPECT_NE(shown.origin, siteOrigin) << shown.url.toStdString();
+        EXPECT_NE(shown.type.toStdString(), "BackForwardCacheRestore") << shown.url.toStdString();
+        EXPECT_NE(shown.origin.toStdString(), m_siteOrigin.toStdString()) << shown.url.toStdString();
     }
-    EXPECT_EQ(m_pages.requestsFor("later.test"), visits);
+    EXPECT_EQ(m_pages.requestsFor("later.test"), m_visits);
+}
+
+TEST_F(BackAfterBlockingTest, LeavesNoCopyInTheBackForwardCache)
+{
+    // With the agent running, Back is also held or sent away as it starts, which can hide a copy
+    // left behind; with the agent gone, the copy would show.
+    ASSERT_NO_FATAL_FAILURE(visitThenLeave());
+    ASSERT_NO_FATAL_FAILURE(blockTheSite());
+    m_agent.stop();
+
+    const qsizetype misses = m_control->backForwardCacheMisses.size();
+    ASSERT_TRUE(goBack());
+    EXPECT_NE(m_control->navigations.last().type.toStdString(), "BackForwardCacheRestore");
+    ASSERT_TRUE(waitUntil([&] { return m_control->backForwardCacheMisses.size() > misses; }, 5000));
+    EXPECT_TRUE(m_control->backForwardCacheMisses.last().contains(QStringLiteral("CacheFlushed")))
+        << m_control->backForwardCacheMisses.last().join(u',').toStdString();
 }
 
 } // namespace
