@@ -706,6 +706,10 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
                           QJsonArray{registration("1", "https://news.later.test/"),
                                      registration("2", "https://allowed.test/")}}},
                         QStringLiteral("session-tab-1"));
+    // The new tab's own set-up must be over before the commands are counted.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument tab-2"));
+    }));
     QTest::qWait(50);
 
     // Nothing changes while the list blocks no new host.
