@@ -1,47 +1,12 @@
 #include "ChromiumProcess.h"
 
 #include "Platform/linux/DevToolsActivePort.h"
-#include "Platform/linux/ProcFiles.h"
+#include "ProcessTree.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
-
-#include <csignal>
-
-#include <sys/types.h>
-
-namespace {
-// Every process below `root`, read from /proc before the tree comes apart.
-QList<qint64> descendants(qint64 root)
-{
-    QHash<qint64, qint64> parents;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isNumber = false;
-        const qint64 pid = name.toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
-        if (const auto parent = ProcFiles::parentProcess(QStringLiteral("/proc"), pid))
-            parents.insert(pid, *parent);
-    }
-    QList<qint64> found;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        qint64 ancestor = it.value();
-        for (int depth = 0; depth < 16 && ancestor > 1; ++depth) {
-            if (ancestor == root) {
-                found.append(it.key());
-                break;
-            }
-            ancestor = parents.value(ancestor, 0);
-        }
-    }
-    return found;
-}
-} // namespace
 
 ChromiumProcess::ChromiumProcess()
 {
@@ -117,21 +82,6 @@ Result<void> ChromiumProcess::start(int timeoutMs)
 
 void ChromiumProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // The browser's helpers outlive it for a moment and still write into the profile.
-    const QList<qint64> helpers = descendants(m_process.processId());
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    ProcessTree::stop(m_process);
     output();
-    const QDeadlineTimer deadline(5000);
-    for (qint64 helper : helpers) {
-        while (::kill(static_cast<pid_t>(helper), 0) == 0 && !deadline.hasExpired())
-            QThread::msleep(20);
-        if (deadline.hasExpired())
-            ::kill(static_cast<pid_t>(helper), SIGKILL);
-    }
 }

@@ -67,6 +67,17 @@ void LoopbackPageServer::answer(QTcpSocket* socket)
     }
 
     const QByteArray name = request.host.left(request.host.lastIndexOf(':'));
+    if (request.path.startsWith("/link?to=")) {
+        // A page whose link is followed as soon as it loads, as a click would.
+        const QByteArray target =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(9))).toHtmlEscaped().toUtf8();
+        const QByteArray page =
+            "<!doctype html><html><body><a id=\"link\" href=\"" + target +
+            "\">next</a><script>document.getElementById('link').click()</script></body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(page.size()) + "\r\nCache-Control: no-store\r\n\r\n" + page);
+        return;
+    }
     const QByteArray body = request.path == "/favicon.ico"
                                 ? QByteArray()
                                 : "<!doctype html><html><head><title>" + name + "</title></head><body><p>" +

@@ -1,0 +1,65 @@
+#include "BrowserHost.h"
+#include "Browsers/BrowserCatalog.h"
+#include "Browsers/ExtensionIdentity.h"
+#include "Browsers/HostPresence.h"
+#include "HostLogging.h"
+#include "Platform/linux/ProcFiles.h"
+#include "StandardStreams.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+// The browser is the process that started the host.
+const SupportedBrowser* startingBrowser()
+{
+    const QStringList arguments = ProcFiles::commandLine(QStringLiteral("/proc"), ::getppid());
+    return arguments.isEmpty() ? nullptr
+                               : BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TarnwallBrowserHost"));
+    // A browser that went away is noticed as a failed write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // The browser passes the caller's origin first; only Tarnwall's extension is served.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments.at(1) != ExtensionIdentity::origin()) {
+        qCCritical(lcBrowserHost).noquote() << QStringLiteral("不是由 Tarnwall 扩展启动的，退出");
+        return 2;
+    }
+
+    const SupportedBrowser* browser = startingBrowser();
+    const SupportedBrowser& served = browser ? *browser : BrowserCatalog::all().first();
+    HostPresence presence;
+    if (const Result<void> announced = presence.announce(served.name); !announced)
+        qCWarning(lcBrowserHost).noquote() << QStringLiteral("无法登记连接状态：") + announced.error();
+
+    StandardStreams streams;
+    ExtensionSession session(&StandardStreams::write);
+    BrowserHost host(BrowserHost::Dependencies{std::make_unique<ConfigurationStore>(),
+                                               std::make_unique<ActivityLogStore>(),
+                                               std::make_shared<SystemClock>(), &Calendar::current,
+                                               RunningApplication{served.bundleIdentifier, served.displayName,
+                                                                  qint64(::getppid())}},
+                     &session);
+
+    QObject::connect(&streams, &StandardStreams::received, &session, &ExtensionSession::receive);
+    QObject::connect(&streams, &StandardStreams::closed, &session, &ExtensionSession::finish);
+    QObject::connect(&session, &ExtensionSession::failed, &application, [](const QString& reason) {
+        qCCritical(lcBrowserHost).noquote() << QStringLiteral("与扩展的连接出错，退出：") + reason;
+        QCoreApplication::exit(1);
+    });
+    QObject::connect(&session, &ExtensionSession::finished, &application, [] { QCoreApplication::exit(0); });
+
+    host.start();
+    return QCoreApplication::exec();
+}

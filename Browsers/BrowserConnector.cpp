@@ -1,0 +1,82 @@
+#include "BrowserConnector.h"
+
+#include "ExtensionIdentity.h"
+#include "Shared/PrivateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+Result<void> write(const QString& path, const QJsonObject& content)
+{
+    if (const Result<void> folder = PrivateFile::ensureFolder(QFileInfo(path).path()); !folder)
+        return folder;
+    return PrivateFile::writeAtomically(path, QJsonDocument(content).toJson());
+}
+
+Result<void> remove(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return Result<void>::success();
+    return Result<void>::failure(path + QStringLiteral(": ") + file.errorString());
+}
+} // namespace
+
+BrowserConnector::BrowserConnector(QString configHome, ExtensionFiles files)
+    : m_configHome(std::move(configHome)), m_files(std::move(files))
+{}
+
+QString BrowserConnector::browserFolder(const SupportedBrowser& browser) const
+{
+    return m_configHome + u'/' + browser.configFolder;
+}
+
+QString BrowserConnector::announcementPath(const SupportedBrowser& browser) const
+{
+    return browserFolder(browser) + QStringLiteral("/External Extensions/") +
+           ExtensionIdentity::kExtensionId + QStringLiteral(".json");
+}
+
+QString BrowserConnector::hostManifestPath(const SupportedBrowser& browser) const
+{
+    return browserFolder(browser) + QStringLiteral("/NativeMessagingHosts/") + ExtensionIdentity::kHostName +
+           QStringLiteral(".json");
+}
+
+Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
+{
+    if (m_files.packedExtension.isEmpty())
+        return Result<void>::failure(QStringLiteral("the packed extension (tarnwall.crx) was not found"));
+    if (m_files.hostProgram.isEmpty())
+        return Result<void>::failure(QStringLiteral("the host program (TarnwallBrowserHost) was not found"));
+    // The host manifest first: an extension installed without its host would only wait.
+    const Result<void> host =
+        write(hostManifestPath(browser),
+              QJsonObject{{QStringLiteral("name"), ExtensionIdentity::kHostName},
+                          {QStringLiteral("description"), QStringLiteral("Tarnwall")},
+                          {QStringLiteral("path"), QFileInfo(m_files.hostProgram).absoluteFilePath()},
+                          {QStringLiteral("type"), QStringLiteral("stdio")},
+                          {QStringLiteral("allowed_origins"), QJsonArray{ExtensionIdentity::origin()}}});
+    if (!host)
+        return host;
+    return write(
+        announcementPath(browser),
+        QJsonObject{{QStringLiteral("external_crx"), QFileInfo(m_files.packedExtension).absoluteFilePath()},
+                    {QStringLiteral("external_version"), ExtensionIdentity::version()}});
+}
+
+Result<void> BrowserConnector::disconnect(const SupportedBrowser& browser) const
+{
+    if (const Result<void> removed = remove(announcementPath(browser)); !removed)
+        return removed;
+    return remove(hostManifestPath(browser));
+}
+
+bool BrowserConnector::isConnected(const SupportedBrowser& browser) const
+{
+    return QFileInfo(announcementPath(browser)).isFile() && QFileInfo(hostManifestPath(browser)).isFile();
+}

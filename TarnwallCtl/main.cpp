@@ -1,0 +1,22 @@
+#include "BrowsersCommand.h"
+#include "CommandLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwallctl"));
+
+    const BrowserStateReader::Sources sources = BrowserStateReader::Sources::system();
+    CommandLine commandLine;
+    commandLine.add(std::make_unique<BrowsersCommand>(
+        BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
+        BrowserStateReader(sources)));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return commandLine.run(QCoreApplication::arguments().mid(1), out, err);
+}

@@ -1,0 +1,230 @@
+// Tarnwall's browser side. The native host decides; this worker only carries out what it is
+// told and reports what the browser shows:
+//   host -> extension  rules     the sites in force, as declarativeNetRequest rules
+//                      show      send one tab to the block page for an address
+//                      navigate  load an address in one tab
+//                      page      the block page's document for an address (or "release")
+//   extension -> host  tabs      every tab's id, window, activity and address
+//                      blockPage a block page opened for an address wants its document, and
+//                                the visit recorded unless the page was only reloaded
+"use strict";
+
+const HOST_NAME = "io.tarnwall.browser_host";
+const BLOCK_PAGE = chrome.runtime.getURL("block.html");
+// Rule 1 holds every site whose subdomains are blocked too; exact hosts get one rule each from
+// rule 2 on. Regular-expression rules are limited by the browser, hence the cap.
+const DOMAINS_RULE_ID = 1;
+const FIRST_HOST_RULE_ID = 2;
+const MAX_HOST_RULES = 900;
+const RECONNECT_MIN_MS = 1000;
+const RECONNECT_MAX_MS = 30000;
+
+let port = null;
+let reconnectDelay = RECONNECT_MIN_MS;
+let reconnectTimer = null;
+let pendingRules = null;
+let tabsTimer = null;
+let lastTabsReport = "";
+let nextPageRequest = 1;
+const pageRequests = new Map();
+
+function escapeRegExp(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}
+
+function redirectTo() {
+  // The whole address follows the "#", so the block page knows what it stands for.
+  return { type: "redirect", redirect: { regexSubstitution: BLOCK_PAGE + "#\\0" } };
+}
+
+function buildRules(domains, hosts) {
+  const rules = [];
+  if (domains.length > 0) {
+    rules.push({
+      id: DOMAINS_RULE_ID,
+      priority: 1,
+      action: redirectTo(),
+      condition: { regexFilter: "^.*$", requestDomains: domains, resourceTypes: ["main_frame"] },
+    });
+  }
+  hosts.slice(0, MAX_HOST_RULES).forEach((host, index) => {
+    rules.push({
+      id: FIRST_HOST_RULE_ID + index,
+      priority: 1,
+      action: redirectTo(),
+      condition: {
+        regexFilter: "^https?://([^/?#]*@)?" + escapeRegExp(host) + "(:[0-9]+)?([/?#].*)?$",
+        resourceTypes: ["main_frame"],
+      },
+    });
+  });
+  return rules;
+}
+
+// The browser keeps dynamic rules across restarts, so the last rules received stay in force
+// while the host is away: the block list fails closed.
+async function applyRules(domains, hosts) {
+  const existing = await chrome.declarativeNetRequest.getDynamicRules();
+  await chrome.declarativeNetRequest.updateDynamicRules({
+    removeRuleIds: existing.map((rule) => rule.id),
+    addRules: buildRules(domains, hosts),
+  });
+}
+
+function isString(value) {
+  return typeof value === "string";
+}
+
+function isTabId(value) {
+  return Number.isInteger(value) && value >= 0;
+}
+
+// Rules come in parts, since one message to the extension is limited in size.
+async function receiveRules(message) {
+  if (!Number.isInteger(message.part) || !Number.isInteger(message.parts) ||
+      !Array.isArray(message.domains) || !Array.isArray(message.hosts) ||
+      !message.domains.every(isString) || !message.hosts.every(isString))
+    return;
+  if (message.part === 0)
+    pendingRules = { parts: message.parts, received: 0, domains: [], hosts: [] };
+  if (!pendingRules || pendingRules.received !== message.part || pendingRules.parts !== message.parts)
+    return;
+  pendingRules.domains.push(...message.domains);
+  pendingRules.hosts.push(...message.hosts);
+  pendingRules.received += 1;
+  if (pendingRules.received < pendingRules.parts)
+    return;
+  const { domains, hosts } = pendingRules;
+  pendingRules = null;
+  try {
+    await applyRules(domains, hosts);
+  } catch (error) {
+    // The rules in force stay as they were.
+    console.error("Tarnwall: rules not applied:", error);
+  }
+}
+
+function receive(message) {
+  if (message === null || typeof message !== "object")
+    return;
+  switch (message.type) {
+  case "rules":
+    receiveRules(message);
+    break;
+  case "show":
+    if (isTabId(message.tabId) && isString(message.url))
+      chrome.tabs.update(message.tabId, { url: BLOCK_PAGE + "#" + message.url }).catch(() => {});
+    break;
+  case "navigate":
+    if (isTabId(message.tabId) && isString(message.url))
+      chrome.tabs.update(message.tabId, { url: message.url }).catch(() => {});
+    break;
+  case "page": {
+    const answer = pageRequests.get(message.request);
+    if (answer) {
+      pageRequests.delete(message.request);
+      answer(message);
+    }
+    break;
+  }
+  }
+}
+
+function connect() {
+  reconnectTimer = null;
+  if (port)
+    return;
+  try {
+    port = chrome.runtime.connectNative(HOST_NAME);
+  } catch (error) {
+    scheduleReconnect();
+    return;
+  }
+  port.onMessage.addListener((message) => {
+    reconnectDelay = RECONNECT_MIN_MS;
+    receive(message);
+  });
+  port.onDisconnect.addListener(() => {
+    port = null;
+    pendingRules = null;
+    lastTabsReport = "";
+    for (const answer of pageRequests.values())
+      answer({ type: "page" });
+    pageRequests.clear();
+    scheduleReconnect();
+  });
+  reportTabs();
+}
+
+function scheduleReconnect() {
+  if (reconnectTimer !== null)
+    return;
+  reconnectTimer = setTimeout(connect, reconnectDelay);
+  reconnectDelay = Math.min(reconnectDelay * 2, RECONNECT_MAX_MS);
+}
+
+function post(message) {
+  if (!port)
+    return false;
+  try {
+    port.postMessage(message);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// Every change of a tab's address or of the active tab is reported, batched per turn.
+function reportTabs() {
+  if (tabsTimer !== null)
+    return;
+  tabsTimer = setTimeout(async () => {
+    tabsTimer = null;
+    const [tabs, focused] = await Promise.all([
+      chrome.tabs.query({}),
+      chrome.windows.getLastFocused().catch(() => null),
+    ]);
+    const message = {
+      type: "tabs",
+      tabs: tabs.map((tab) => ({
+        id: tab.id,
+        windowId: tab.windowId,
+        active: tab.active,
+        focused: focused !== null && tab.windowId === focused.id,
+        // The committed address: a pending one may still be redirected to the block page.
+        url: tab.url || "",
+      })),
+    };
+    const text = JSON.stringify(message);
+    if (text !== lastTabsReport && post(message))
+      lastTabsReport = text;
+  }, 0);
+}
+
+chrome.tabs.onCreated.addListener(reportTabs);
+chrome.tabs.onRemoved.addListener(reportTabs);
+chrome.tabs.onActivated.addListener(reportTabs);
+chrome.tabs.onReplaced.addListener(reportTabs);
+chrome.tabs.onUpdated.addListener((tabId, change) => {
+  if (change.url !== undefined || change.status !== undefined)
+    reportTabs();
+});
+chrome.windows.onFocusChanged.addListener(reportTabs);
+
+// A block page asks for its document; the host answers and records the blocked visit.
+chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (sender.id !== chrome.runtime.id || !message || message.type !== "blockPage" || !isString(message.url))
+    return false;
+  const request = nextPageRequest++;
+  pageRequests.set(request, sendResponse);
+  if (!post({ type: "blockPage", request, url: message.url, record: message.record === true })) {
+    pageRequests.delete(request);
+    sendResponse({ type: "page" });
+    return false;
+  }
+  return true;
+});
+
+chrome.runtime.onStartup.addListener(connect);
+chrome.runtime.onInstalled.addListener(connect);
+connect();

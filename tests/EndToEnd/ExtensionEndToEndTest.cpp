@@ -1,0 +1,209 @@
+// Tarnwall's extension in Chromium as a user runs it: connected with tarnwallctl, started
+// without any debugging switch, blocking through its native host while neither the agent nor
+// the application runs.
+#include "Shared/ActivityLogStore.h"
+#include "Shared/ConfigurationStore.h"
+#include "harness/ChromiumProcess.h"
+#include "harness/LoopbackPageServer.h"
+#include "harness/UserChromium.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QUrl>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+BlockedSite site(const QString& domain, bool includesSubdomains)
+{
+    return BlockedSite{QUuid::createUuid(), domain, includesSubdomains, QDateTime::currentDateTimeUtc()};
+}
+
+QString encoded(const QString& url)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(url));
+}
+
+class ExtensionEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (ChromiumProcess::executable().isEmpty())
+            GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
+        QFile::setPermissions(runtimeFolder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_oldRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder().toLocal8Bit());
+        ASSERT_TRUE(m_pages.listen());
+        save({site(QStringLiteral("blocked.test"), true), site(QStringLiteral("exact.test"), false)});
+
+        const QString connected =
+            ctl({QStringLiteral("browsers"), QStringLiteral("connect"), QStringLiteral("chromium")});
+        ASSERT_EQ(m_lastExitCode, 0) << connected.toStdString();
+
+        // The first page is blocked and loads before the host's first rules arrive: it goes to the
+        // block page once they do, which shows that the extension is installed and listening.
+        const Result<void> started = m_browser.start(m_home.path(), m_home.configHome(),
+                                                     m_pages.url(QStringLiteral("first.blocked.test")));
+        if (!started)
+            GTEST_SKIP() << "chromium cannot be started here: " << started.error().toStdString();
+        ASSERT_TRUE(isRecorded(QStringLiteral("first.blocked.test"), 30000))
+            << m_browser.output().toStdString();
+    }
+
+    void TearDown() override
+    {
+        m_browser.stop();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntimeFolder);
+    }
+
+    QString runtimeFolder() const { return m_home.path() + QStringLiteral("/run"); }
+
+    void save(const QList<BlockedSite>& sites)
+    {
+        BlockConfigurationSnapshot snapshot;
+        snapshot.sites = sites;
+        snapshot.activation.isEnabled = true;
+        snapshot.activation.updatedAt = QDateTime::currentDateTimeUtc();
+        const Result<void> saved = ConfigurationStore(m_home.configurationFile()).saveSnapshot(snapshot);
+        ASSERT_TRUE(saved) << saved.error().toStdString();
+    }
+
+    // The real tarnwallctl in the test's home; its standard output and error.
+    QString ctl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(TARNWALL_CTL_PATH), arguments);
+        process.waitForFinished(20000);
+        m_lastExitCode = process.exitCode();
+        return QString::fromUtf8(process.readAll());
+    }
+
+    int recordsFor(const QString& host) const
+    {
+        const auto entries =
+            ActivityLogStore(ActivityLogStore::kDefaultMaxEntries, m_home.activityLogFile()).entries();
+        if (!entries)
+            return 0;
+        return int(std::count_if(entries->cbegin(), entries->cend(),
+                                 [&](const BlockActivity& entry) { return entry.hostname == host; }));
+    }
+
+    bool isRecorded(const QString& host, int timeoutMs = 10000)
+    {
+        return waitUntil([&] { return recordsFor(host) > 0; }, timeoutMs);
+    }
+
+    int requestsFor(const QString& host) const { return m_pages.requestsFor(host.toUtf8()); }
+
+    // Opens an allowed page and waits until the site saw it: the browser has handled every
+    // address opened before it.
+    ::testing::AssertionResult openAllowed(const QString& host)
+    {
+        const int before = requestsFor(host);
+        if (const Result<void> opened = m_browser.open(m_pages.url(host, QStringLiteral("/page"))); !opened)
+            return ::testing::AssertionFailure() << opened.error().toStdString();
+        if (!waitUntil([&] { return requestsFor(host) > before; }, 10000))
+            return ::testing::AssertionFailure() << "the allowed page never reached the site\n"
+                                                 << m_browser.output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    TemporaryHome m_home;
+    QByteArray m_oldRuntimeFolder;
+    LoopbackPageServer m_pages;
+    UserChromium m_browser;
+    int m_lastExitCode = -1;
+};
+
+TEST_F(ExtensionEndToEndTest, BlockedHostsNeverReachTheSiteAndAreRecordedOnce)
+{
+    EXPECT_TRUE(ctl({QStringLiteral("browsers")}).contains(QStringLiteral("chromium\t已通过扩展连接")));
+
+    struct Path
+    {
+        const char* name;
+        QString host;
+        // What is opened from the command line to reach the host.
+        std::function<QString(const QString& blocked)> opened;
+    };
+    const QString allowed = QStringLiteral("allowed.test");
+    const Path paths[] = {
+        {"command line", QStringLiteral("typed.blocked.test"),
+         [](const QString& blocked) {
+             return blocked;
+         }},
+        {"link", QStringLiteral("link.blocked.test"),
+         [&](const QString& blocked) {
+             return m_pages.url(allowed, QStringLiteral("/link?to=") + encoded(blocked));
+         }},
+        {"redirect", QStringLiteral("redirect.blocked.test"),
+         [&](const QString& blocked) {
+             return m_pages.url(allowed, QStringLiteral("/redirect?to=") + encoded(blocked));
+         }},
+        {"exact host", QStringLiteral("exact.test"),
+         [](const QString& blocked) {
+             return blocked;
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const QString blocked = m_pages.url(path.host, QStringLiteral("/article?id=7"));
+        ASSERT_TRUE(m_browser.open(path.opened(blocked)));
+        ASSERT_TRUE(isRecorded(path.host)) << m_browser.output().toStdString();
+        ASSERT_TRUE(openAllowed(allowed));
+        EXPECT_EQ(requestsFor(path.host), 0);
+        EXPECT_EQ(recordsFor(path.host), 1);
+    }
+
+    // A subdomain of a site blocked by its exact host is not blocked.
+    ASSERT_TRUE(openAllowed(QStringLiteral("www.exact.test")));
+    EXPECT_EQ(recordsFor(QStringLiteral("www.exact.test")), 0);
+}
+
+TEST_F(ExtensionEndToEndTest, ASiteAddedWhileTheBrowserRunsIsBlockedInOpenTabsAndNewOnes)
+{
+    const QString added = QStringLiteral("added.test");
+    ASSERT_TRUE(openAllowed(added));
+
+    save({site(QStringLiteral("blocked.test"), true), site(added, true)});
+    // The tab already showing the site goes to the block page.
+    ASSERT_TRUE(isRecorded(added)) << m_browser.output().toStdString();
+
+    ASSERT_TRUE(m_browser.open(m_pages.url(QStringLiteral("www.") + added, QStringLiteral("/later"))));
+    ASSERT_TRUE(waitUntil([&] { return recordsFor(QStringLiteral("www.") + added) == 1; }, 10000));
+    ASSERT_TRUE(openAllowed(QStringLiteral("allowed.test")));
+    EXPECT_EQ(requestsFor(QStringLiteral("www.") + added), 0);
+}
+
+TEST_F(ExtensionEndToEndTest, TheBrowserKeepsBlockingWhenTheHostCannotRun)
+{
+    // Neither the agent nor the application runs in this test. Now the host goes too: its
+    // manifest is removed, so the browser cannot start it again, and the running one is ended.
+    ctl({QStringLiteral("browsers"), QStringLiteral("disconnect"), QStringLiteral("chromium")});
+    ASSERT_EQ(m_lastExitCode, 0);
+    const QStringList hosts =
+        QDir(runtimeFolder() + QStringLiteral("/tarnwall/browser-hosts")).entryList(QDir::Files);
+    ASSERT_FALSE(hosts.isEmpty());
+    for (const QString& pid : hosts)
+        ::kill(pid.toInt(), SIGTERM);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !ctl({QStringLiteral("browsers")}).contains(QStringLiteral("已通过扩展连接")); },
+        10000));
+
+    const QString host = QStringLiteral("later.blocked.test");
+    ASSERT_TRUE(m_browser.open(m_pages.url(host)));
+    ASSERT_TRUE(openAllowed(QStringLiteral("allowed.test")));
+    EXPECT_EQ(requestsFor(host), 0);
+}
+
+} // namespace
