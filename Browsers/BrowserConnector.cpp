@@ -49,6 +49,10 @@ QString BrowserConnector::hostManifestPath(const SupportedBrowser& browser) cons
 
 Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
 {
+    if (browser.family == SupportedBrowser::Family::Firefox)
+        return Result<void>::failure(
+            QStringLiteral("Firefox loads Tarnwall's extension only from its system folder: install the "
+                           "tarnwall package, which connects it for every user"));
     if (m_files.packedExtension.isEmpty())
         return Result<void>::failure(QStringLiteral("the packed extension (tarnwall.crx) was not found"));
     if (m_files.hostProgram.isEmpty())
@@ -71,6 +75,10 @@ Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
 
 Result<void> BrowserConnector::disconnect(const SupportedBrowser& browser) const
 {
+    if (browser.family == SupportedBrowser::Family::Firefox)
+        return Result<void>::failure(
+            QStringLiteral("Firefox is connected for every user by the tarnwall package; removing the package "
+                           "disconnects it"));
     if (const Result<void> removed = remove(announcementPath(browser)); !removed)
         return removed;
     return remove(hostManifestPath(browser));
