@@ -1,5 +1,6 @@
 #include "ExtensionNavigationInterceptor.h"
 
+#include "Shared/HostnameRules.h"
 #include "TarnwallApp/Services/BlockPage.h"
 
 #include <QStringList>
@@ -24,8 +25,12 @@ void ExtensionNavigationInterceptor::setWatchedSites(const QList<BlockedSite>& s
     m_hasRules = true;
     QStringList domains;
     QStringList hosts;
-    for (const BlockedSite& site : sites)
-        (site.includesSubdomains ? domains : hosts).append(site.domain);
+    for (const BlockedSite& site : sites) {
+        // The browser rejects a whole rule list over one entry it cannot read, so only host
+        // names in their canonical form go; the rest are still caught by the checks below.
+        if (HostnameRules::isValid(site.domain))
+            (site.includesSubdomains ? domains : hosts).append(HostnameRules::canonical(site.domain));
+    }
     for (const QJsonObject& part : ExtensionProtocol::rules(domains, hosts))
         m_session->send(part);
     reviewTabs(false);

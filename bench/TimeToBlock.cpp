@@ -7,6 +7,7 @@
 //
 //   time_to_block [trials per path] [idle seconds] [loads]
 
+#include "BenchFigures.h"
 #include "Shared/ConfigurationStore.h"
 #include "tests/EndToEnd/harness/AgentProcess.h"
 #include "tests/EndToEnd/harness/BrowserControl.h"
@@ -30,6 +31,8 @@
 
 #include <unistd.h>
 
+using namespace BenchFigures;
+
 namespace {
 
 void say(const QString& line)
@@ -42,46 +45,6 @@ int fail(const QString& why)
 {
     std::fprintf(stderr, "time_to_block: %s\n", why.toLocal8Bit().constData());
     return 1;
-}
-
-QString statistics(std::vector<double> values)
-{
-    if (values.empty())
-        return QStringLiteral("-");
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double fraction) {
-        const size_t index =
-            std::min(values.size() - 1, static_cast<size_t>(fraction * (values.size() - 1) + 0.5));
-        return values[index];
-    };
-    return QStringLiteral("min %1  median %2  p95 %3  max %4 ms")
-        .arg(values.front(), 0, 'f', 1)
-        .arg(at(0.5), 0, 'f', 1)
-        .arg(at(0.95), 0, 'f', 1)
-        .arg(values.back(), 0, 'f', 1);
-}
-
-// utime + stime in clock ticks.
-qint64 processorTicks(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
-
-QByteArray statusField(qint64 pid, const QByteArray& name)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(name + ':')))
-            return line.mid(name.size() + 1).simplified();
-    }
-    return {};
 }
 
 enum class Where

@@ -1,5 +1,6 @@
 #include "AppSettingsView.h"
 
+#include "BrowsersSection.h"
 #include "CancelDelaySetting.h"
 #include "PasswordStore.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -75,10 +76,8 @@ int delayMinutes(double hours)
 } // namespace
 
 AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                                 std::function<void()> onRequestAccessibilityPermission,
-                                 PasswordStore& passwordStore, QWidget* parent)
+                                 BrowserConnections browsers, PasswordStore& passwordStore, QWidget* parent)
     : QDialog(parent), m_cancelUnlockDelayHours(cancelUnlockDelayHours), m_isLockActive(isLockActive),
-      m_onRequestAccessibilityPermission(std::move(onRequestAccessibilityPermission)),
       m_passwordStore(passwordStore)
 {
     setObjectName(QStringLiteral("settingsSheet"));
@@ -114,7 +113,7 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
     column->setSpacing(12);
     column->addWidget(makeCancelDelaySection());
     column->addWidget(makePasswordSection());
-    column->addWidget(makePermissionSection());
+    column->addWidget(new BrowsersSection(std::move(browsers), m_sections));
     column->addStretch();
 
     auto* scroll = new QScrollArea(this);
@@ -274,34 +273,6 @@ QWidget* AppSettingsView::makePasswordSection()
         connect(field, &QLineEdit::textChanged, this, &AppSettingsView::refreshPasswordSection);
     connect(m_saveButton, &QPushButton::clicked, this, &AppSettingsView::savePassword);
     connect(m_removeButton, &QPushButton::clicked, this, &AppSettingsView::removePassword);
-    return section;
-}
-
-QWidget* AppSettingsView::makePermissionSection()
-{
-    QWidget* section = makeSection(this, QStringLiteral("permissionSection"));
-    QLabel* heading =
-        Theme::label(QStringLiteral("权限"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
-    auto* button = new QPushButton(QStringLiteral("授权/打开辅助功能设置"), section);
-    button->setObjectName(QStringLiteral("permissionButton"));
-    button->setAutoDefault(false);
-    button->setMinimumHeight(30);
-    connect(button, &QPushButton::clicked, this, [this] {
-        if (m_onRequestAccessibilityPermission)
-            m_onRequestAccessibilityPermission();
-    });
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(button);
-    buttonRow->addStretch();
-
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
-    column->addWidget(heading);
-    column->addLayout(buttonRow);
-    column->addWidget(makeNote(QStringLiteral("后台拦截需要在系统设置中允许 Tarnwall 和 TarnwallAgent；"
-                                              "如果系统弹出自动化权限，也要允许它控制当前浏览器。"),
-                               section));
     return section;
 }
 

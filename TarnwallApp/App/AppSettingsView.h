@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrowserConnections.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -11,16 +13,15 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-// The settings sheet: the cancel delay, the settings password and the way to the desktop's
-// accessibility settings. Its fields and message start afresh each time it opens.
+// The settings sheet: the cancel delay, the settings password and the browsers, each with
+// its connection. Its fields and message start afresh each time it opens.
 class AppSettingsView : public QDialog
 {
     Q_OBJECT
 
 public:
     AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                    std::function<void()> onRequestAccessibilityPermission, PasswordStore& passwordStore,
-                    QWidget* parent = nullptr);
+                    BrowserConnections browsers, PasswordStore& passwordStore, QWidget* parent = nullptr);
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
@@ -35,7 +36,6 @@ public:
 private:
     QWidget* makeCancelDelaySection();
     QWidget* makePasswordSection();
-    QWidget* makePermissionSection();
     void savePassword();
     void removePassword();
     void setPasswordStatus(const QString& message, bool isError);
@@ -46,7 +46,6 @@ private:
 
     CancelDelaySetting& m_cancelUnlockDelayHours;
     bool m_isLockActive = false;
-    std::function<void()> m_onRequestAccessibilityPermission;
     PasswordStore& m_passwordStore;
     QString m_passwordStatusMessage;
     bool m_isPasswordStatusError = false;

@@ -371,7 +371,7 @@ void RootView::showSettings()
     }
     m_settingsSheet = new AppSettingsView(
         *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
-        [this] { m_viewModel.requestAccessibilityPermission(); }, m_passwordStore, this);
+        BrowserConnections::system(), m_passwordStore, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     m_settingsSheet->open();

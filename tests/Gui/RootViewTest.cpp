@@ -623,8 +623,8 @@ TEST_F(RootViewTest, SettingsOpenAsAWindowModalSheetThatFollowsTheLock)
     lockFor(1);
     EXPECT_FALSE(find<QWidget>(sheet, "cancelDelaySlider")->isEnabled());
 
-    click(find<QPushButton>(sheet, "permissionButton"));
-    EXPECT_EQ(accessibility->promptRequests, 1);
+    // The browsers section replaced the way to the accessibility settings.
+    EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("browsersSection")), nullptr);
 
     click(find<QPushButton>(sheet, "settingsDoneButton"));
     EXPECT_EQ(view().settingsSheet(), nullptr);

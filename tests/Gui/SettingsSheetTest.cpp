@@ -1,5 +1,7 @@
+#include "Browsers/BrowserCatalog.h"
 #include "GuiFixture.h"
 #include "TarnwallApp/App/AppSettingsView.h"
+#include "TarnwallApp/App/BrowsersSection.h"
 #include "TarnwallApp/App/CancelDelaySetting.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
@@ -8,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+
+#include "tests/support/WaitUntil.h"
 
 #include <memory>
 
@@ -22,7 +26,19 @@ protected:
     {
         if (!m_sheet) {
             m_sheet = std::make_unique<AppSettingsView>(
-                delay, isLockActive, [this] { ++permissionRequests; }, passwordStore);
+                delay, isLockActive,
+                BrowserConnections{[this] { return browserStates; },
+                                   [this](const SupportedBrowser& browser) -> Result<void> {
+                                       connected.append(browser.name);
+                                       if (!connectError.isEmpty())
+                                           return Result<void>::failure(connectError);
+                                       for (BrowserState& state : browserStates) {
+                                           if (state.browser.name == browser.name)
+                                               state.isSetUp = true;
+                                       }
+                                       return Result<void>::success();
+                                   }},
+                passwordStore);
             m_sheet->show();
         }
         return *m_sheet;
@@ -40,8 +56,17 @@ protected:
         field("confirmPasswordField")->setText(confirmation);
     }
 
+    static BrowserState state(const char* name, BrowserState::Connection connection, bool isSetUp = false)
+    {
+        return BrowserState{*BrowserCatalog::find(QString::fromLatin1(name)), connection, isSetUp};
+    }
+
     CancelDelaySetting delay{defaults};
-    int permissionRequests = 0;
+    QList<BrowserState> browserStates{state("chromium", BrowserState::Connection::Running),
+                                      state("google-chrome", BrowserState::Connection::NotInstalled),
+                                      state("brave", BrowserState::Connection::ThroughExtension, true)};
+    QStringList connected;
+    QString connectError;
 
 private:
     std::unique_ptr<AppSettingsView> m_sheet;
@@ -93,9 +118,7 @@ TEST_F(SettingsSheetTest, LockBlocksOnlyTheDelay)
     EXPECT_EQ(text("cancelDelayNote"),
               QStringLiteral("锁定进行中，当前等待时间暂时不能修改。解锁后才可调整。"));
     EXPECT_TRUE(field("newPasswordField")->isEnabled());
-    EXPECT_TRUE(button("permissionButton")->isEnabled());
-    click(button("permissionButton"));
-    EXPECT_EQ(permissionRequests, 1);
+    EXPECT_TRUE(button("browserConnect_chromium")->isEnabled());
 
     sheet().setLockActive(false);
     EXPECT_TRUE(find<QSlider>(&sheet(), "cancelDelaySlider")->isEnabled());
@@ -245,4 +268,35 @@ TEST(UnlockWaitCountdown, RoundsUpAndStopsAtZero)
     };
     for (const auto& row : rows)
         EXPECT_EQ(UnlockWaitView::countdownText(row.until, now), QString::fromLatin1(row.text)) << row.name;
+}
+
+TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
+{
+    sheet();
+    // Not installed: no row.
+    EXPECT_EQ(sheet().findChild<QLabel*>(QStringLiteral("browserState_google-chrome")), nullptr);
+    EXPECT_EQ(text("browserState_brave"), QStringLiteral("已通过扩展连接"));
+    EXPECT_FALSE(button("browserConnect_brave")->isEnabled());
+    EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，未连接"));
+
+    click(button("browserConnect_chromium"));
+    EXPECT_EQ(connected, QStringList{QStringLiteral("chromium")});
+    EXPECT_EQ(text("browsersMessage"), QStringLiteral("Chromium 已连接，重启一次浏览器后生效。"));
+    EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，重启浏览器后通过扩展连接"));
+    EXPECT_FALSE(button("browserConnect_chromium")->isEnabled());
+
+    // The browser restarts with the extension: the row follows without a click.
+    browserStates[0].connection = BrowserState::Connection::ThroughExtension;
+    EXPECT_TRUE(waitUntil([&] { return text("browserState_chromium") == QStringLiteral("已通过扩展连接"); },
+                          3 * BrowsersSection::kRefreshIntervalMs));
+}
+
+TEST_F(SettingsSheetTest, AFailedConnectionSaysWhy)
+{
+    connectError = QStringLiteral("the packed extension (tarnwall.crx) was not found");
+    sheet();
+    click(button("browserConnect_chromium"));
+    EXPECT_EQ(text("browsersMessage"),
+              QStringLiteral("Chromium 连接失败：the packed extension (tarnwall.crx) was not found"));
+    EXPECT_TRUE(button("browserConnect_chromium")->isEnabled());
 }

@@ -11,9 +11,7 @@
 
 #include <sys/types.h>
 
-namespace {
-// Every process below `root`, read from /proc before the tree comes apart.
-QList<qint64> descendants(qint64 root)
+QList<qint64> ProcessTree::descendants(qint64 root)
 {
     QHash<qint64, qint64> parents;
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -37,7 +35,6 @@ QList<qint64> descendants(qint64 root)
     }
     return found;
 }
-} // namespace
 
 void ProcessTree::stop(QProcess& process)
 {

@@ -6,4 +6,6 @@
 // the native hosts it launched), by process id, and waits for them.
 namespace ProcessTree {
 void stop(QProcess& process);
+// Every process below `root`.
+QList<qint64> descendants(qint64 root);
 } // namespace ProcessTree

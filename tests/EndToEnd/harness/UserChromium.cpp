@@ -24,7 +24,8 @@ QStringList UserChromium::arguments() const
             QStringLiteral("--host-resolver-rules=MAP * 127.0.0.1")};
 }
 
-Result<void> UserChromium::start(const QString& home, const QString& configHome, const QString& url)
+Result<void> UserChromium::start(const QString& home, const QString& configHome, const QString& url,
+                                 const QStringList& extraArguments)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -51,7 +52,7 @@ Result<void> UserChromium::start(const QString& home, const QString& configHome,
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     m_browser.setProcessEnvironment(m_environment);
     m_browser.setProcessChannelMode(QProcess::MergedChannels);
-    m_browser.start(ChromiumProcess::executable(), arguments() << url);
+    m_browser.start(ChromiumProcess::executable(), arguments() << extraArguments << url);
     if (!m_browser.waitForStarted(10000))
         return Result<void>::failure(QStringLiteral("chromium did not start: ") + m_browser.errorString());
     return Result<void>::success();

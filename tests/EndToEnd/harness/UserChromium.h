@@ -16,9 +16,12 @@ class UserChromium
 public:
     ~UserChromium();
 
-    // Starts a virtual display and the browser on it, showing `url`.
-    Result<void> start(const QString& home, const QString& configHome, const QString& url);
+    // Starts a virtual display and the browser on it, showing `url`. Benchmarks add a
+    // debugging port of their own to watch the tab.
+    Result<void> start(const QString& home, const QString& configHome, const QString& url,
+                       const QStringList& extraArguments = {});
     void stop();
+    qint64 processId() const { return m_browser.processId(); }
     // Opens the address in a new tab of the running browser.
     Result<void> open(const QString& url);
 

@@ -1,0 +1,118 @@
+#include "BrowsersSection.h"
+
+#include "TarnwallApp/Widgets/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+bool sameStates(const QList<BrowserState>& a, const QList<BrowserState>& b)
+{
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const BrowserState& x, const BrowserState& y) {
+            return x.browser.name == y.browser.name && x.connection == y.connection && x.isSetUp == y.isSetUp;
+        });
+}
+} // namespace
+
+BrowsersSection::BrowsersSection(BrowserConnections connections, QWidget* parent)
+    : QFrame(parent), m_connections(std::move(connections))
+{
+    setObjectName(QStringLiteral("browsersSection"));
+    setStyleSheet(
+        QStringLiteral("QFrame#browsersSection { background: rgba(0,0,0,9); border-radius: 10px; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addWidget(
+        Theme::label(QStringLiteral("浏览器"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), this));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    column->addLayout(m_rows);
+    m_message = Theme::label(QString(), Theme::font(13), Theme::secondaryText(), this);
+    m_message->setObjectName(QStringLiteral("browsersMessage"));
+    m_message->setWordWrap(true);
+    m_message->hide();
+    column->addWidget(m_message);
+    QLabel* note = Theme::label(
+        QStringLiteral("连接后重启一次浏览器即可生效，无需管理员权限。"
+                       "若要在无痕窗口中也拦截，请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行。"),
+        Theme::font(13), Theme::secondaryText(), this);
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    refresh();
+    connect(&m_timer, &QTimer::timeout, this, &BrowsersSection::refresh);
+    m_timer.start(kRefreshIntervalMs);
+}
+
+void BrowsersSection::refresh()
+{
+    QList<BrowserState> states;
+    const QList<BrowserState> all = m_connections.read ? m_connections.read() : QList<BrowserState>();
+    for (const BrowserState& state : all) {
+        if (state.connection != BrowserState::Connection::NotInstalled)
+            states.append(state);
+    }
+    if (!m_shown.isEmpty() && sameStates(states, m_shown))
+        return;
+    m_shown = states;
+
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        // Taken out at once, deleted later: the button that asked for this may still be
+        // inside its click.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (states.isEmpty()) {
+        QLabel* none = Theme::label(
+            QStringLiteral("没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera）"),
+            Theme::font(14), Theme::secondaryText(), this);
+        none->setObjectName(QStringLiteral("browsersNone"));
+        none->setWordWrap(true);
+        m_rows->addWidget(none);
+        return;
+    }
+    for (const BrowserState& state : std::as_const(states)) {
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* name =
+            Theme::label(state.browser.displayName, Theme::font(14, QFont::DemiBold), Theme::darkGrey(), row);
+        name->setMinimumWidth(130);
+        QLabel* words = Theme::label(state.description(), Theme::font(14), Theme::secondaryText(), row);
+        words->setObjectName(QStringLiteral("browserState_") + state.browser.name);
+        words->setWordWrap(true);
+        auto* button =
+            new QPushButton(state.isSetUp ? QStringLiteral("已连接") : QStringLiteral("连接"), row);
+        button->setObjectName(QStringLiteral("browserConnect_") + state.browser.name);
+        button->setAutoDefault(false);
+        button->setMinimumHeight(28);
+        // Connecting again changes nothing once the files are there, and the browser will not
+        // reinstall an extension the user removed.
+        button->setEnabled(!state.isSetUp);
+        const SupportedBrowser browser = state.browser;
+        connect(button, &QPushButton::clicked, this, [this, browser] { connectBrowser(browser); });
+        line->addWidget(name);
+        line->addWidget(words, 1);
+        line->addWidget(button);
+        m_rows->addWidget(row);
+    }
+}
+
+void BrowsersSection::connectBrowser(const SupportedBrowser& browser)
+{
+    const Result<void> connected = m_connections.connect ? m_connections.connect(browser)
+                                                         : Result<void>::failure(QStringLiteral("不可用"));
+    m_message->setText(
+        connected ? QString(browser.displayName + QStringLiteral(" 已连接，重启一次浏览器后生效。"))
+                  : QString(browser.displayName + QStringLiteral(" 连接失败：") + connected.error()));
+    m_message->show();
+    m_shown.clear();
+    refresh();
+}

@@ -1,0 +1,240 @@
+#include "Browsers/BrowserCatalog.h"
+#include "Browsers/BrowserConnector.h"
+#include "Browsers/BrowserStateReader.h"
+#include "Browsers/ExtensionIdentity.h"
+#include "FakeProc.h"
+#include "TarnwallCtl/BrowsersCommand.h"
+#include "TarnwallCtl/CommandLine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QJsonObject readJson(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class BrowserConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(files().packedExtension, "crx");
+        writeFile(files().hostProgram, "host");
+    }
+
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    ExtensionFiles files() const
+    {
+        return {m_dir.path() + QStringLiteral("/share/tarnwall.crx"),
+                m_dir.path() + QStringLiteral("/libexec/TarnwallBrowserHost")};
+    }
+    BrowserConnector connector() const { return BrowserConnector(configHome(), files()); }
+
+    BrowserStateReader reader(QStringList onPath) const
+    {
+        BrowserStateReader::Sources sources;
+        sources.configHome = configHome();
+        sources.procRoot = m_proc.root();
+        sources.presenceFolder = m_dir.path() + QStringLiteral("/run");
+        sources.isOnPath = [onPath](const QString& program) {
+            return onPath.contains(program);
+        };
+        return BrowserStateReader(sources);
+    }
+
+    BrowserState::Connection stateOf(const QString& name, const QStringList& onPath) const
+    {
+        for (const BrowserState& state : reader(onPath).readAll()) {
+            if (state.browser.name == name)
+                return state.connection;
+        }
+        return BrowserState::Connection::NotInstalled;
+    }
+
+    QTemporaryDir m_dir;
+    FakeProc m_proc;
+};
+
+TEST_F(BrowserConnectionTest, ConnectingWritesBothFilesWithWholePathsAndDisconnectingRemovesThem)
+{
+    for (const SupportedBrowser& browser : BrowserCatalog::all()) {
+        SCOPED_TRACE(browser.name.toStdString());
+        ASSERT_TRUE(connector().connect(browser));
+        const QString folder = configHome() + u'/' + browser.configFolder;
+        const QJsonObject announcement =
+            readJson(folder + QStringLiteral("/External Extensions/gjgcilladeleajdkbefpkpkoagpojmpa.json"));
+        EXPECT_EQ(announcement.value(QStringLiteral("external_crx")).toString(), files().packedExtension);
+        EXPECT_EQ(announcement.value(QStringLiteral("external_version")).toString(),
+                  ExtensionIdentity::version());
+        const QJsonObject manifest =
+            readJson(folder + QStringLiteral("/NativeMessagingHosts/io.tarnwall.browser_host.json"));
+        EXPECT_EQ(manifest.value(QStringLiteral("name")).toString(), ExtensionIdentity::kHostName);
+        EXPECT_EQ(manifest.value(QStringLiteral("path")).toString(), files().hostProgram);
+        EXPECT_EQ(manifest.value(QStringLiteral("type")).toString(), QStringLiteral("stdio"));
+        EXPECT_EQ(manifest.value(QStringLiteral("allowed_origins")).toVariant().toStringList(),
+                  QStringList{QStringLiteral("chrome-extension://gjgcilladeleajdkbefpkpkoagpojmpa/")});
+        EXPECT_TRUE(connector().isConnected(browser));
+
+        // Again: the same files, no error.
+        ASSERT_TRUE(connector().connect(browser));
+        EXPECT_EQ(readJson(connector().announcementPath(browser)), announcement);
+
+        ASSERT_TRUE(connector().disconnect(browser));
+        EXPECT_FALSE(QFile::exists(connector().announcementPath(browser)));
+        EXPECT_FALSE(QFile::exists(connector().hostManifestPath(browser)));
+        EXPECT_TRUE(connector().disconnect(browser));
+    }
+}
+
+TEST_F(BrowserConnectionTest, WithoutTheShippedFilesNothingIsWritten)
+{
+    const SupportedBrowser& chromium = *BrowserCatalog::find(QStringLiteral("chromium"));
+    for (const ExtensionFiles& missing : {ExtensionFiles{QString(), files().hostProgram},
+                                          ExtensionFiles{files().packedExtension, QString()}}) {
+        const Result<void> connected = BrowserConnector(configHome(), missing).connect(chromium);
+        ASSERT_FALSE(connected);
+        EXPECT_TRUE(connected.error().contains(QStringLiteral("not found")));
+        EXPECT_FALSE(QDir(configHome()).exists());
+    }
+}
+
+TEST_F(BrowserConnectionTest, EachStateIsToldApart)
+{
+    const QStringList chromiumOnPath{QStringLiteral("chromium")};
+    const SupportedBrowser& chromium = *BrowserCatalog::find(QStringLiteral("chromium"));
+    using Connection = BrowserState::Connection;
+
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), {}), Connection::NotInstalled);
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::NotRunning);
+
+    // The browser's helpers do not count as the browser, and another user's browser is not ours.
+    m_proc.write({.pid = 40, .arguments = {"/usr/lib/chromium/chromium", "--type=renderer"}});
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::NotRunning);
+    m_proc.write({.pid = 41, .arguments = {"/usr/lib/chromium/chromium", "--no-first-run"}});
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::Running);
+    // Running counts as installed even when the launcher is not on PATH.
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), {}), Connection::Running);
+
+    m_proc.write({.pid = 42, .arguments = {"/opt/google/chrome/chrome", "--remote-debugging-port=9222"}});
+    EXPECT_EQ(stateOf(QStringLiteral("google-chrome"), {}), Connection::ThroughDebuggingSwitch);
+
+    // A host announced for chromium whose process runs; a stale announcement does not count.
+    writeFile(m_dir.path() + QStringLiteral("/run/43"), "chromium");
+    writeFile(m_dir.path() + QStringLiteral("/run/44"), "google-chrome");
+    m_proc.write({.pid = 43, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}});
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ThroughExtension);
+    EXPECT_EQ(stateOf(QStringLiteral("google-chrome"), {}), Connection::ThroughDebuggingSwitch);
+
+    // The user removed the extension on the browser's extensions page.
+    ASSERT_TRUE(connector().connect(chromium));
+    writeFile(configHome() + QStringLiteral("/chromium/Default/Preferences"),
+              R"({"extensions":{"external_uninstalls":["gjgcilladeleajdkbefpkpkoagpojmpa"]}})");
+    EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ExtensionRemoved);
+}
+
+TEST(BrowserStateTest, TheWordsSayWhetherARestartIsStillNeeded)
+{
+    BrowserState state{*BrowserCatalog::find(QStringLiteral("chromium")), BrowserState::Connection::Running,
+                       false};
+    EXPECT_EQ(state.description(), QStringLiteral("正在运行，未连接"));
+    state.isSetUp = true;
+    EXPECT_EQ(state.description(), QStringLiteral("正在运行，重启浏览器后通过扩展连接"));
+    state.connection = BrowserState::Connection::NotRunning;
+    EXPECT_EQ(state.description(), QStringLiteral("未运行，启动后通过扩展连接"));
+}
+
+TEST(ExtensionIdentityTest, TheIdAndVersionAreTheOnesTheManifestGives)
+{
+    QFile file(QStringLiteral(TARNWALL_EXTENSION_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+    // The browsers' id: the first 128 bits of the key's SHA-256, one letter a-p per hex digit.
+    const QByteArray key =
+        QByteArray::fromBase64(manifest.value(QStringLiteral("key")).toString().toLatin1());
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
+    QString id;
+    for (const char digit : digest)
+        id.append(QChar(u'a' + QByteArray(1, digit).toInt(nullptr, 16)));
+    EXPECT_EQ(id, ExtensionIdentity::kExtensionId);
+    EXPECT_EQ(manifest.value(QStringLiteral("version")).toString(), ExtensionIdentity::version());
+}
+
+TEST_F(BrowserConnectionTest, TheBrowsersCommandAnswersWithAnExitStatusAndOneLine)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("browsers")}, 0, "chromium\t未运行，未连接\ngoogle-chrome\t未安装\n"},
+        {{QStringLiteral("browsers"), QStringLiteral("connect"), QStringLiteral("chromium")},
+         0,
+         "chromium: connected"},
+        {{QStringLiteral("browsers")}, 0, "chromium\t未运行，启动后通过扩展连接\n"},
+        {{QStringLiteral("browsers"), QStringLiteral("disconnect"), QStringLiteral("chromium")},
+         0,
+         "chromium: disconnected"},
+        {{QStringLiteral("browsers"), QStringLiteral("connect"), QStringLiteral("firefox")},
+         2,
+         "unknown browser \"firefox\""},
+        {{QStringLiteral("browsers"), QStringLiteral("connect")}, 2, "expected \"connect NAME\""},
+        {{QStringLiteral("browsers"), QStringLiteral("reset"), QStringLiteral("chromium")},
+         2,
+         "expected \"connect NAME\""},
+        {{QStringLiteral("sites")}, 2, "unknown command \"sites\""},
+        {{}, 2, "usage:"},
+        {{QStringLiteral("help")}, 0, "tarnwallctl browsers connect NAME"},
+    };
+    CommandLine commandLine;
+    commandLine.add(std::make_unique<BrowsersCommand>(connector(), reader({QStringLiteral("chromium")})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        EXPECT_EQ(commandLine.run(c.arguments, out, err), c.status);
+        out.flush();
+        err.flush();
+        const QString all = outText + errText;
+        EXPECT_TRUE(all.contains(QString::fromUtf8(c.output))) << all.toStdString();
+        // An error is one line on standard error (the bare command prints its usage there).
+        if (c.status != 0 && !c.arguments.isEmpty()) {
+            EXPECT_EQ(errText.count(u'\n'), 1);
+        }
+    }
+
+    CommandLine broken;
+    broken.add(std::make_unique<BrowsersCommand>(BrowserConnector(configHome(), {}), reader({})));
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    EXPECT_EQ(broken.run({QStringLiteral("browsers"), QStringLiteral("connect"), QStringLiteral("opera")},
+                         out, err),
+              1);
+}
+
+} // namespace
