@@ -51,8 +51,8 @@ Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
 {
     if (browser.family == SupportedBrowser::Family::Firefox)
         return Result<void>::failure(
-            QStringLiteral("Firefox loads Tarnwall's extension only from its system folder: install the "
-                           "tarnwall package, which connects it for every user"));
+            QStringLiteral("Firefox 只从系统文件夹加载 Tarnwall 的扩展：请安装 tarnwall 软件包，"
+                           "它为这台电脑的所有用户连接 Firefox ESR"));
     if (m_files.packedExtension.isEmpty())
         return Result<void>::failure(QStringLiteral("the packed extension (tarnwall.crx) was not found"));
     if (m_files.hostProgram.isEmpty())
@@ -77,8 +77,7 @@ Result<void> BrowserConnector::disconnect(const SupportedBrowser& browser) const
 {
     if (browser.family == SupportedBrowser::Family::Firefox)
         return Result<void>::failure(
-            QStringLiteral("Firefox is connected for every user by the tarnwall package; removing the package "
-                           "disconnects it"));
+            QStringLiteral("Firefox ESR 由 tarnwall 软件包为所有用户连接，卸载软件包即可断开"));
     if (const Result<void> removed = remove(announcementPath(browser)); !removed)
         return removed;
     return remove(hostManifestPath(browser));

@@ -93,8 +93,10 @@ QList<BrowserStateReader::Process> BrowserStateReader::runningBrowsers() const
             continue;
         const SupportedBrowser* browser =
             BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
-        // Helper processes carry --type=; only the browser's own process counts.
-        if (!browser || arguments.filter(QStringLiteral("--type=")).size() > 0)
+        // Helper processes carry --type= (Chromium) or -contentproc (Firefox); only the
+        // browser's own process counts.
+        if (!browser || arguments.filter(QStringLiteral("--type=")).size() > 0 ||
+            arguments.contains(QStringLiteral("-contentproc")))
             continue;
         const bool debugging = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
             return argument.startsWith(QStringLiteral("--remote-debugging-port")) ||

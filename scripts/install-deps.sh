@@ -9,6 +9,7 @@ packages=(
     liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     chromium xvfb
+    firefox-esr dbus python3 appstream
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/BrowserStateReader.h"
+#include "Browsers/FirefoxSystemSetup.h"
 
 #include <QCoreApplication>
 
@@ -13,5 +14,10 @@ BrowserConnections BrowserConnections::system()
     return BrowserConnections{[reader = BrowserStateReader(sources)] { return reader.readAll(); },
                               [connector](const SupportedBrowser& browser) {
                                   return connector.connect(browser);
+                              },
+                              [](const QString& stagingFolder) {
+                                  return FirefoxSystemSetup::prepare(
+                                      FirefoxSystemSetup::Files::locate(QCoreApplication::applicationDirPath()),
+                                      stagingFolder);
                               }};
 }

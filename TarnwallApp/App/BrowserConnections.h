@@ -13,6 +13,9 @@ struct BrowserConnections
 {
     std::function<QList<BrowserState>()> read;
     std::function<Result<void>(const SupportedBrowser&)> connect;
+    // Firefox ESR's system part (FirefoxSystemSetup): writes what it needs into the given folder
+    // and returns the administrator command that copies it into place.
+    std::function<Result<QStringList>(const QString& stagingFolder)> prepareFirefox;
 
     // The real browsers, the user's configuration folder and the files beside the application.
     static BrowserConnections system();

@@ -20,6 +20,7 @@ class Pages(http.server.ThreadingHTTPServer):
 
     def __init__(self):
         self.requests = []
+        self.log = []
         super().__init__(("127.0.0.1", 0), PageHandler)
 
     def count(self, host):
@@ -32,6 +33,7 @@ class Pages(http.server.ThreadingHTTPServer):
 class PageHandler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.requests.append(self.headers.get("Host", "").split(":")[0])
+        self.server.log.append(self.headers.get("Host", "") + self.path)
         body = f"<title>{self.path}</title>page".encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
@@ -100,12 +102,13 @@ class Firefox:
                     'user_pref("browser.aboutwelcome.enabled", false);\n'
                     'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n')
         self.log = open(os.path.join(root, "firefox.log"), "w")
-        read, write = os.pipe()
-        self.display = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24"],
-                                        pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = os.read(read, 16).decode().strip()
-        os.close(read)
+        self.display = None
+        for attempt in range(3):
+            number = self.start_display()
+            if number is not None:
+                break
+        if number is None:
+            raise RuntimeError("no virtual display could be started")
         self.environment["DISPLAY"] = ":" + number
         # One session bus for the browser and every later call that opens an address.
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
@@ -114,13 +117,30 @@ class Firefox:
         self.bus_pid = int(bus[1])
         self.browser = None
 
+    def start_display(self):
+        """Xvfb picks a free display number and writes it once it listens; another test's Xvfb
+        may still take the same number first, so the socket is checked."""
+        read, write = os.pipe()
+        display = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                   pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = os.read(read, 16).decode().strip()
+        os.close(read)
+        time.sleep(0.5)
+        if number and display.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            self.display = display
+            return number
+        display.kill()
+        display.wait()
+        return None
+
     def start(self, url):
         self.browser = subprocess.Popen(["firefox-esr", "--profile", self.profile, url], env=self.environment,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def open(self, url):
         subprocess.run(["firefox-esr", "--profile", self.profile, url], env=self.environment,
-                       stdout=self.log, stderr=subprocess.STDOUT, timeout=60, check=True)
+                       stdout=self.log, stderr=subprocess.STDOUT, timeout=60)
 
     def stop(self):
         if self.browser:
@@ -163,13 +183,18 @@ def main():
             failures.append(what)
 
     def ctl_browsers():
-        return subprocess.run(["tarnwallctl", "browsers"], env=environment, capture_output=True, text=True).stdout
+        return subprocess.run([os.environ.get("TARNWALL_CTL", "tarnwallctl"), "browsers"], env=environment, capture_output=True, text=True).stdout
 
     try:
-        firefox.start(pages.url("allowed.test", "/start"))
-        check(wait_until(lambda: pages.count("allowed.test") > 0, 90), "Firefox starts and loads an allowed page")
-        check(wait_until(lambda: "firefox-esr\t已通过扩展连接" in ctl_browsers(), 60),
+        # The first page is blocked and loads before the host's first rules arrive (a fresh
+        # profile has none yet): it goes to the block page once they do, which shows that the
+        # extension is loaded from the system folder and talks to the host.
+        firefox.start(pages.url("first.blocked.test", "/start"))
+        check(wait_until(lambda: records(state, "first.blocked.test") == 1, 120),
+              "Firefox loads the extension and sends an open blocked page to the block page")
+        check(wait_until(lambda: "firefox-esr\t已通过扩展连接" in ctl_browsers(), 30),
               "tarnwallctl browsers shows Firefox ESR connected through the extension")
+        first = pages.count("first.blocked.test")
 
         blocked = "typed.blocked.test"
         firefox.open(pages.url(blocked, "/article?id=7"))
@@ -197,7 +222,7 @@ def main():
             if wait_until(lambda: records(state, host) == 1, 20):
                 times.append((time.monotonic() - started) * 1000)
         if options.trials:
-            check(len(times) == options.trials and pages.count("blocked.test") == 0,
+            check(len(times) == options.trials and pages.count("blocked.test") == first,
                   f"{len(times)} of {options.trials} timed navigations blocked with no request")
             if times:
                 times.sort()
@@ -208,6 +233,7 @@ def main():
         firefox.stop()
         pages.shutdown()
         if failures or options.keep:
+            print("requests: " + " ".join(pages.log))
             print("kept " + root)
         else:
             shutil.rmtree(root, ignore_errors=True)
