@@ -134,12 +134,15 @@ class Firefox:
         display.wait()
         return None
 
+    def command(self):
+        return ["firefox-esr", "--profile", self.profile]
+
     def start(self, url):
-        self.browser = subprocess.Popen(["firefox-esr", "--profile", self.profile, url], env=self.environment,
+        self.browser = subprocess.Popen(self.command() + [url], env=self.environment,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def open(self, url):
-        subprocess.run(["firefox-esr", "--profile", self.profile, url], env=self.environment,
+        subprocess.run(self.command() + [url], env=self.environment,
                        stdout=self.log, stderr=subprocess.STDOUT, timeout=60)
 
     def stop(self):
@@ -154,9 +157,64 @@ class Firefox:
         self.display.wait()
 
 
+class Chromium(Firefox):
+    """Debian's Chromium in the same way, for the same timing beside Firefox: its default profile
+    in the home's configuration folder, every name resolved to loopback."""
+
+    def command(self):
+        return ["chromium", "--no-sandbox", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-gpu", "--password-store=basic",
+                "--host-resolver-rules=MAP * 127.0.0.1"]
+
+
+def time_blocks(browser, state, pages, prefix, trials):
+    """Opens `trials` blocked addresses one after the other; milliseconds from opening each to its
+    block page recording the visit."""
+    times = []
+    for trial in range(trials):
+        host = f"{prefix}{trial}.blocked.test"
+        started = time.monotonic()
+        browser.open(pages.url(host, "/timed"))
+        if wait_until(lambda: records(state, host) == 1, 20):
+            times.append((time.monotonic() - started) * 1000)
+    return times
+
+
+def summary(name, times):
+    if not times:
+        return f"{name}: no block page recorded"
+    times = sorted(times)
+    p95 = times[min(len(times) - 1, int(round(0.95 * len(times))) - 1)]
+    return (f"{name} open -> block page recorded, ms: min {times[0]:.0f} median {statistics.median(times):.0f} "
+            f"p95 {p95:.0f} (n={len(times)})")
+
+
+def compare_chromium(root, environment, pages, state, trials):
+    """Chromium through the package's route when it is installed (the extension folder Debian's
+    Chromium loads and the system host manifest), else connected for the test's user."""
+    environment = dict(environment)
+    if not os.path.exists("/usr/share/chromium/extensions/tarnwall"):
+        subprocess.run([os.environ.get("TARNWALL_CTL", "tarnwallctl"), "browsers", "connect", "chromium"],
+                       env=environment, check=True, capture_output=True)
+    os.makedirs(os.path.join(root, "chromium"))
+    chromium = Chromium(os.path.join(root, "chromium"), environment)
+    try:
+        chromium.start(pages.url("first2.blocked.test", "/start"))
+        if not wait_until(lambda: records(state, "first2.blocked.test") == 1, 120):
+            return False
+        before = pages.count("blocked.test")
+        times = time_blocks(chromium, state, pages, "c", trials)
+        print(summary("chromium", times), flush=True)
+        return len(times) == trials and pages.count("blocked.test") == before
+    finally:
+        chromium.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--trials", type=int, default=0)
+    parser.add_argument("--chromium", action="store_true",
+                        help="time Chromium the same way after Firefox, in the same run")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     options = parser.parse_args()
     for path in (EXTENSION, HOST_MANIFEST):
@@ -214,23 +272,19 @@ def main():
         wait_until(lambda: pages.count("allowed.test") > before, 20)
         check(pages.count(added) == 0, "no request reached the added site")
 
-        times = []
-        for trial in range(options.trials):
-            host = f"t{trial}.blocked.test"
-            started = time.monotonic()
-            firefox.open(pages.url(host, "/timed"))
-            if wait_until(lambda: records(state, host) == 1, 20):
-                times.append((time.monotonic() - started) * 1000)
         if options.trials:
+            times = time_blocks(firefox, state, pages, "f", options.trials)
             check(len(times) == options.trials and pages.count("blocked.test") == first,
                   f"{len(times)} of {options.trials} timed navigations blocked with no request")
-            if times:
-                times.sort()
-                p95 = times[min(len(times) - 1, int(round(0.95 * len(times))) - 1)]
-                print(f"firefox-esr open -> block page recorded, ms: min {times[0]:.0f} "
-                      f"median {statistics.median(times):.0f} p95 {p95:.0f} (n={len(times)})")
+            print(summary("firefox-esr", times), flush=True)
+        if options.trials and options.chromium:
+            firefox.stop()
+            firefox = None
+            check(compare_chromium(root, environment, pages, state, options.trials),
+                  "Chromium blocks the same way, for the comparison")
     finally:
-        firefox.stop()
+        if firefox:
+            firefox.stop()
         pages.shutdown()
         if failures or options.keep:
             print("requests: " + " ".join(pages.log))
