@@ -69,9 +69,8 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
         return R::failure(QStringLiteral("%1 is locked by another process").arg(m_filePath));
 
     QList<BlockActivity> stored;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (!missing) {
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (!bytes.isNotFound()) {
         if (!bytes)
             return R::failure(bytes.error());
         Result<QList<BlockActivity>> decoded = ActivityLogCodec::decode(bytes.value());
@@ -96,9 +95,8 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
 Result<QList<BlockActivity>> ActivityLogStore::entries() const
 {
     using R = Result<QList<BlockActivity>>;
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing)
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound())
         return QList<BlockActivity>();
     if (!bytes)
         return R::failure(bytes.error());

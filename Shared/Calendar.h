@@ -14,7 +14,6 @@ public:
     // The system's current time zone.
     static Calendar current();
 
-    const QTimeZone& timeZone() const { return m_zone; }
     QDateTime toLocal(const QDateTime& instant) const;
     // The instant of a wall-clock time in this calendar's zone.
     QDateTime instant(QDate date, QTime time) const;

@@ -54,9 +54,8 @@ Result<std::optional<BlockConfigurationSnapshot>> ConfigurationStore::load(bool 
     if (skipUnchanged && m_lastLoaded && m_lastLoaded->stamp == current)
         return std::optional<BlockConfigurationSnapshot>();
 
-    bool missing = false;
-    const Result<QByteArray> bytes = PrivateFile::read(m_filePath, &missing);
-    if (missing) {
+    const Result<QByteArray> bytes = PrivateFile::read(m_filePath);
+    if (bytes.isNotFound()) {
         m_lastLoaded = LoadedVersion{FileStamp{}, 0};
         return std::optional<BlockConfigurationSnapshot>(BlockConfigurationSnapshot::sample());
     }
@@ -78,9 +77,11 @@ Result<BlockConfigurationSnapshot> ConfigurationStore::decode(const QByteArray& 
 {
     Result<BlockConfigurationSnapshot> snapshot = ConfigurationCodec::decode(bytes);
     if (!snapshot) {
-        PrivateFile::keepCopyAside(m_filePath, bytes);
-        return Result<BlockConfigurationSnapshot>::failure(
-            QStringLiteral("%1 is unreadable: %2").arg(m_filePath, snapshot.error()));
+        QString error = QStringLiteral("%1 is unreadable: %2").arg(m_filePath, snapshot.error());
+        // The caller logs the error; a copy that could not be made is part of it.
+        if (const Result<void> kept = PrivateFile::keepCopyAside(m_filePath, bytes); !kept)
+            error += QStringLiteral(" (and it could not be kept aside: %1)").arg(kept.error());
+        return Result<BlockConfigurationSnapshot>::failure(error);
     }
     m_lastLoaded = LoadedVersion{stamp, qHash(bytes)};
     return snapshot;

@@ -1,17 +1,12 @@
 #include "DomainIndex.h"
 
-QString DomainIndex::key(QStringView domain)
-{
-    if (domain.endsWith(u'.'))
-        domain.chop(1);
-    return domain.toString().toCaseFolded();
-}
+#include "HostnameRules.h"
 
 DomainIndex::DomainIndex(const QList<BlockedSite>& rules)
 {
     m_exact.reserve(rules.size());
     for (qsizetype i = 0; i < rules.size(); ++i) {
-        const QString domain = key(rules.at(i).domain);
+        const QString domain = HostnameRules::canonical(rules.at(i).domain);
         if (domain.isEmpty())
             continue;
         // Earlier rules win: only the first position per domain is kept.
@@ -24,7 +19,7 @@ DomainIndex::DomainIndex(const QList<BlockedSite>& rules)
 
 std::optional<qsizetype> DomainIndex::firstMatch(const QString& hostname) const
 {
-    const QString host = key(hostname);
+    const QString host = HostnameRules::canonical(hostname);
     if (host.isEmpty())
         return std::nullopt;
 

@@ -21,9 +21,6 @@ public:
     std::optional<qsizetype> firstMatch(const QString& hostname) const;
 
 private:
-    // Case-folded domain, one trailing dot removed, as the matcher compares them.
-    static QString key(QStringView domain);
-
     // Domain -> first rule with exactly that domain.
     QHash<QString, qsizetype> m_exact;
     // Domain -> first rule with that domain that also covers subdomains.

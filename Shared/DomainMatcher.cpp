@@ -1,22 +1,17 @@
 #include "DomainMatcher.h"
 
-namespace {
-QStringView withoutTrailingDot(QStringView text)
-{
-    return text.endsWith(u'.') ? text.chopped(1) : text;
-}
-} // namespace
+#include "HostnameRules.h"
 
 bool DomainMatcher::matches(const QString& hostname, const BlockedSite& rule)
 {
-    const QStringView host = withoutTrailingDot(hostname);
-    const QStringView domain = withoutTrailingDot(rule.domain);
+    const QString host = HostnameRules::canonical(hostname);
+    const QString domain = HostnameRules::canonical(rule.domain);
     if (domain.isEmpty() || host.isEmpty())
         return false;
-    if (host.compare(domain, Qt::CaseInsensitive) == 0)
+    if (host == domain)
         return true;
     if (!rule.includesSubdomains || host.size() <= domain.size())
         return false;
     const qsizetype dot = host.size() - domain.size() - 1;
-    return host.at(dot) == u'.' && host.sliced(dot + 1).compare(domain, Qt::CaseInsensitive) == 0;
+    return host.at(dot) == u'.' && QStringView(host).sliced(dot + 1) == domain;
 }

@@ -6,7 +6,7 @@
 
 namespace DomainMatcher {
 // True when the host is the rule's domain or, with includesSubdomains, one of its subdomains.
-// Case-insensitive; a trailing dot on either side is ignored; "notexample.com" never matches
-// "example.com".
+// Both sides are compared in their canonical form (HostnameRules::canonical); "notexample.com"
+// never matches "example.com".
 bool matches(const QString& hostname, const BlockedSite& rule);
 } // namespace DomainMatcher

@@ -15,7 +15,7 @@ bool isAsciiDigit(QChar c)
 
 QString HostnameRules::canonical(const QString& text)
 {
-    QString h = text.toLower();
+    QString h = text.toCaseFolded();
     qsizetype first = 0;
     qsizetype last = h.size();
     while (first < last && h.at(first) == u'.')

@@ -8,6 +8,7 @@ namespace HostnameRules {
 // characters that neither start nor end with "-"; at most 253 characters; a last label of at
 // least two characters with at least one letter. Leading and trailing dots and case are ignored.
 bool isValid(const QString& text);
-// Lower case with every leading and trailing "." removed.
+// The one form in which host names and rule domains are compared, indexed and handed to the
+// browsers: case-folded, with every leading and trailing "." removed.
 QString canonical(const QString& text);
 } // namespace HostnameRules

@@ -39,16 +39,13 @@ Result<void> PrivateFile::writeAtomically(const QString& filePath, const QByteAr
     return Result<void>::success();
 }
 
-Result<QByteArray> PrivateFile::read(const QString& filePath, bool* missing)
+Result<QByteArray> PrivateFile::read(const QString& filePath)
 {
     QFile file(filePath);
-    if (missing)
-        *missing = false;
     if (!file.open(QIODevice::ReadOnly)) {
-        if (missing && !file.exists())
-            *missing = true;
         return Result<QByteArray>::failure(
-            QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
+            QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()),
+            file.exists() ? FailureKind::Failed : FailureKind::NotFound);
     }
     return file.readAll();
 }

@@ -1,5 +1,7 @@
 #include "RuleList.h"
 
+#include "CodePointOrder.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,7 +12,8 @@ QString RuleList::sortedDomains(const QList<BlockedSite>& rules)
     domains.reserve(rules.size());
     for (const BlockedSite& rule : rules)
         domains.append(rule.domain);
-    std::sort(domains.begin(), domains.end());
+    std::sort(domains.begin(), domains.end(),
+              [](const QString& a, const QString& b) { return CodePointOrder::less(a, b); });
     return domains.join(QStringLiteral(", "));
 }
 

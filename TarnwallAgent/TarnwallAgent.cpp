@@ -6,23 +6,6 @@
 
 #include <QPointer>
 
-#include <unistd.h>
-
-TarnwallAgent::Dependencies TarnwallAgent::Dependencies::system()
-{
-    Dependencies dependencies;
-    dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
-    dependencies.blocker = std::make_unique<AccessibilityBlocker>();
-    dependencies.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
-    dependencies.writeLine = [](const QByteArray& line) {
-        // One unbuffered write, so that lines from a restarted agent never interleave.
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
-    };
-    return dependencies;
-}
-
 TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
       m_activityLogStore(std::move(dependencies.activityLogStore)),

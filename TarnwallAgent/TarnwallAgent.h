@@ -32,9 +32,6 @@ public:
         std::function<Calendar()> calendar;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
-
-        // The real store, log, blocker, clock, calendar and standard output.
-        static Dependencies system();
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -52,7 +49,6 @@ public:
     void writeStdout(const QString& message);
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
-    const QString& lastSnapshotSummary() const { return m_lastSnapshotSummary; }
     AccessibilityBlocker& blocker() { return *m_blocker; }
     bool isTimerRunning() const { return m_timer.isActive(); }
 

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset app >/dev/null
-cmake --build --preset app -j "$(nproc)" --target tarnwall_screenshots
-build/app/tools/screenshots/tarnwall_screenshots "${1:-docs/screenshots}" 2> >(grep -v "This plugin does not support" >&2)
+# The renderer runs on the simulated desktop of the test support library, built with the tests.
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target tarnwall_screenshots
+build/dev/tools/screenshots/tarnwall_screenshots "${1:-docs/screenshots}" 2> >(grep -v "This plugin does not support" >&2)

@@ -1,6 +1,7 @@
 #include "DevToolsNavigationGuard.h"
 
 #include "Platform/linux/DevToolsLogging.h"
+#include "Shared/HostnameRules.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -50,9 +51,7 @@ QJsonArray DevToolsNavigationGuard::fetchPatterns(const QList<BlockedSite>& site
             patterns.append(documentPattern(QStringLiteral("*://*") + host + ending));
     };
     for (const BlockedSite& site : sites) {
-        QString domain = site.domain.trimmed().toLower();
-        while (domain.endsWith(u'.'))
-            domain.chop(1);
+        const QString domain = HostnameRules::canonical(site.domain);
         add(domain);
         // The browser writes international names in their ASCII form.
         add(QString::fromLatin1(QUrl::toAce(domain)));

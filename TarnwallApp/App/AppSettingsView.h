@@ -25,7 +25,6 @@ public:
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
-    bool isLockActive() const { return m_isLockActive; }
 
     const QString& passwordStatusMessage() const { return m_passwordStatusMessage; }
     bool isPasswordStatusError() const { return m_isPasswordStatusError; }

@@ -18,5 +18,6 @@ struct BrowserConnections
     std::function<Result<QStringList>(const QString& stagingFolder)> prepareFirefox;
 
     // The real browsers, the user's configuration folder and the files beside the application.
+    // Defined beside main(): only the program reads the computer.
     static BrowserConnections system();
 };

@@ -5,6 +5,7 @@
 #include "CancelDelaySetting.h"
 #include "DurationSlider.h"
 #include "PasswordPrompt.h"
+#include "Shared/ActivationRules.h"
 #include "TarnwallApp/Features/Schedules/ScheduleListView.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
 #include "TarnwallApp/Widgets/MainThreadTask.h"
@@ -28,10 +29,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMaximumLockHours = 48;
-constexpr double kMaximumCancelDelayHours = 2;
-constexpr qint64 kMaximumLockMs = qint64(kMaximumLockHours) * 3600 * 1000;
-
 QString panelStyle(const QString& objectName)
 {
     return QStringLiteral("QFrame#") + objectName +
@@ -56,9 +53,9 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 } // namespace
 
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
-                   UserDefaults& userDefaults, QWidget* parent)
+                   UserDefaults& userDefaults, BrowserConnections browsers, QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
-      m_passwordStore(passwordStore), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+      m_passwordStore(passwordStore), m_browsers(std::move(browsers)), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
 {
     setObjectName(QStringLiteral("rootView"));
     setAutoFillBackground(true);
@@ -99,7 +96,7 @@ QWidget* RootView::makeTopBar()
     m_lockButton->setObjectName(QStringLiteral("lockButton"));
     connect(m_lockButton, &SymbolButton::clicked, this, &RootView::lockButtonClicked);
 
-    m_slider = new DurationSlider(0, kMaximumLockHours, 1.0 / 60, 28, 5, bar);
+    m_slider = new DurationSlider(0, ActivationRules::kMaximumLockHours, 1.0 / 60, 28, 5, bar);
     m_slider->setObjectName(QStringLiteral("durationSlider"));
     connect(m_slider, &DurationSlider::valueEdited, this, [this](double hours) {
         m_durationHours = hours;
@@ -255,11 +252,8 @@ bool RootView::isScheduleActive() const
 
 double RootView::visibleDurationHours() const
 {
-    const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
-    if (m_viewModel.isBlockingActive() && lockedUntil) {
-        const double hours = m_viewModel.now().msecsTo(*lockedUntil) / 3'600'000.0;
-        return std::clamp(hours, 0.0, kMaximumLockHours);
-    }
+    if (const auto remaining = m_viewModel.remainingLockMs())
+        return *remaining / 3'600'000.0;
     return m_durationHours;
 }
 
@@ -267,11 +261,9 @@ QString RootView::timeText() const
 {
     if (m_viewModel.isBlockingActive()) {
         qint64 seconds = 0;
-        const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
-        if (lockedUntil) {
+        if (const auto remaining = m_viewModel.remainingLockMs()) {
             // From whole milliseconds, so that a lock of exactly n seconds never reads n + 1.
-            const qint64 ms = std::clamp(m_viewModel.now().msecsTo(*lockedUntil), qint64(0), kMaximumLockMs);
-            seconds = (ms + 999) / 1000;
+            seconds = (*remaining + 999) / 1000;
         } else {
             seconds = qint64(std::ceil(m_durationHours * 3600));
         }
@@ -306,8 +298,8 @@ void RootView::lockButtonClicked()
             if (!m_passwordPrompt.requestPassword(QStringLiteral("取消锁定"),
                                                   QStringLiteral("请输入设置密码以取消当前锁定。")))
                 return;
-            presentUnlockWaitIfNeeded();
             m_viewModel.requestStopDurationLock(m_cancelUnlockDelayHours->hours());
+            presentUnlockWaitIfNeeded();
         } else {
             m_viewModel.startDurationLock(m_durationHours);
         }
@@ -317,32 +309,27 @@ void RootView::lockButtonClicked()
 void RootView::addLockTime()
 {
     postMainThreadTask(this, [this] {
-        const double visible = visibleDurationHours();
-        if (isScheduleActive() || visible >= kMaximumLockHours)
+        const auto hours = ActivationRules::lengthWithOneMoreHour(visibleDurationHours());
+        if (isScheduleActive() || !hours)
             return;
-        const double hours = std::min(visible + 1, kMaximumLockHours);
         if (m_viewModel.isBlockingActive())
-            m_viewModel.updateDurationLock(hours);
+            m_viewModel.updateDurationLock(*hours);
         else
-            m_viewModel.startDurationLock(hours);
+            m_viewModel.startDurationLock(*hours);
     });
 }
 
 void RootView::presentUnlockWaitIfNeeded()
 {
-    const double delay = std::clamp(m_cancelUnlockDelayHours->hours(), 0.0, kMaximumCancelDelayHours);
-    const qint64 seconds = std::llround(delay * 3600);
-    if (seconds == 0) {
+    // The model has just decided when the lock ends; with no delay it ended at once.
+    const OptionalInstant& pendingUntil = m_viewModel.snapshot().activation.pendingUnlockUntil;
+    if (!pendingUntil || *pendingUntil <= m_viewModel.now()) {
         if (m_unlockWaitSheet)
             m_unlockWaitSheet->close();
         m_unlockWaitUntil.reset();
         return;
     }
-    QDateTime end = m_viewModel.now().addSecs(seconds);
-    const auto& lockedUntil = m_viewModel.snapshot().activation.lockedUntil;
-    if (lockedUntil && *lockedUntil < end)
-        end = *lockedUntil;
-    m_unlockWaitUntil = end;
+    m_unlockWaitUntil = *pendingUntil;
 
     if (!m_unlockWaitSheet) {
         m_unlockWaitSheet = new UnlockWaitView(m_unlockWaitUntil, m_viewModel.now(), this);
@@ -371,7 +358,7 @@ void RootView::showSettings()
     }
     m_settingsSheet = new AppSettingsView(
         *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
-        BrowserConnections::system(), m_passwordStore, this);
+        m_browsers, m_passwordStore, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     m_settingsSheet->open();
@@ -468,7 +455,7 @@ void RootView::refresh()
     setFontIfChanged(m_timeText, Theme::digitsFont(isBlockingActive ? 28 : 31));
     m_timeText->setText(timeText());
 
-    m_addHourButton->setEnabled(!isScheduleActive && visible < kMaximumLockHours);
+    m_addHourButton->setEnabled(!isScheduleActive && ActivationRules::lengthWithOneMoreHour(visible));
     const QString addHourHelp =
         isBlockingActive ? QStringLiteral("增加 1 小时锁定时间") : QStringLiteral("增加 1 小时");
     m_addHourButton->setToolTip(addHourHelp);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserConnections.h"
 #include "FocusTab.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ class RootView : public QWidget
 
 public:
     RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
-             UserDefaults& userDefaults, QWidget* parent = nullptr);
+             UserDefaults& userDefaults, BrowserConnections browsers = {}, QWidget* parent = nullptr);
     ~RootView() override;
 
     FocusTab selectedTab() const { return m_selectedTab; }
@@ -83,6 +84,8 @@ private:
     AppViewModel& m_viewModel;
     PasswordPrompt& m_passwordPrompt;
     PasswordStore& m_passwordStore;
+    // Handed to the settings sheet; the program passes the real browsers, tests their own.
+    BrowserConnections m_browsers;
     CancelDelaySetting* m_cancelUnlockDelayHours = nullptr;
 
     FocusTab m_selectedTab = FocusTab::websites;

@@ -25,8 +25,6 @@ public:
     // Asks the running instance to bring its window to the front; false when none answered in time.
     bool activateRunningInstance(int timeoutMs = 3000);
 
-    const QString& socketPath() const { return m_socketPath; }
-
 Q_SIGNALS:
     // A later launch asked for the window.
     void activationRequested();

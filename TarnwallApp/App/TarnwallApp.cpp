@@ -5,9 +5,7 @@
 #include "MenuBarContent.h"
 #include "PasswordDialog.h"
 #include "PasswordStore.h"
-#include "Platform/linux/IniUserDefaults.h"
 #include "RootView.h"
-#include "TarnwallApp/Services/AgentLaunchService.h"
 #include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -15,21 +13,6 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
-
-TarnwallApp::Services TarnwallApp::Services::system()
-{
-    Services services;
-    services.model = AppViewModel::Dependencies::system();
-    services.userDefaults = std::make_unique<IniUserDefaults>();
-    auto agentLaunchService = std::make_shared<AgentLaunchService>(AgentLaunchService::forThisSystem());
-    services.installAgent = [agentLaunchService] {
-        agentLaunchService->installOrRefreshInBackground();
-    };
-    services.quit = [] {
-        QCoreApplication::quit();
-    };
-    return services;
-}
 
 TarnwallApp::TarnwallApp(Services services, QObject* parent)
     : QObject(parent), m_userDefaults(std::move(services.userDefaults)),
@@ -49,7 +32,8 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
     m_delegate = std::make_unique<AppDelegate>(*m_passwordPrompt);
     m_delegate->setAlertParent(m_mainWindow.get());
 
-    m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults);
+    m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults,
+                              std::move(services.browsers));
     m_mainWindow->setCentralWidget(m_rootView);
     m_mainWindow->resize(980, 680);
     connect(m_mainWindow.get(), &MainWindow::appeared, this, &TarnwallApp::onAppear);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserConnections.h"
 #include "PasswordPrompt.h"
 #include "Platform/UserDefaults.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
@@ -36,9 +37,8 @@ public:
         // Ends the application after a granted quit.
         std::function<void()> quit;
         bool showsTrayIcon = true;
-
-        // The real model, settings file, agent installer and tray.
-        static Services system();
+        // The browsers the settings sheet shows and connects; none when empty.
+        BrowserConnections browsers;
     };
 
     explicit TarnwallApp(Services services, QObject* parent = nullptr);

@@ -3,7 +3,6 @@
 #include "BlockPage.h"
 #include "BrowserScripts.h"
 #include "EngineLogging.h"
-#include "Platform/linux/LinuxPlatform.h"
 #include "URLDiscovery.h"
 
 #include <algorithm>
@@ -63,10 +62,6 @@ QList<AccessibilityElement> elementListAttribute(AccessibilityTree& tree, Access
 }
 
 } // namespace
-
-AccessibilityBlocker::AccessibilityBlocker(QObject* parent)
-    : AccessibilityBlocker(LinuxPlatform::blockerPlatform(), parent)
-{}
 
 AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* parent)
     : QObject(parent),

@@ -27,8 +27,6 @@ public:
 
     static constexpr int kPollIntervalMs = 250;
 
-    // With the desktop's real services.
-    explicit AccessibilityBlocker(QObject* parent = nullptr);
     explicit AccessibilityBlocker(BlockerPlatform platform, QObject* parent = nullptr);
     ~AccessibilityBlocker() override;
 
@@ -41,7 +39,6 @@ public:
     void stop();
     bool isMonitoring() const { return m_isMonitoring; }
 
-    const QSet<QString>& supportedBrowserBundleIDs() const { return m_supportedBrowserBundleIDs; }
     const QString& lastRulesSummary() const { return m_lastRulesSummary; }
 
     // One pass of the monitor loop. The loop calls it; tests may too.

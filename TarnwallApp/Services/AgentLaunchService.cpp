@@ -2,6 +2,7 @@
 
 #include "LaunchdAgent.h"
 #include "Shared/PrivateFile.h"
+#include "Shared/StandardOutput.h"
 #include "SystemdUserService.h"
 
 #include <QDir>
@@ -43,9 +44,7 @@ AgentLaunchService AgentLaunchService::forThisSystem()
 ToolRunner::LineWriter AgentLaunchService::standardOutput()
 {
     return [](const QString& line) {
-        const QByteArray bytes = line.toLocal8Bit() + '\n';
-        [[maybe_unused]] const ssize_t written =
-            ::write(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()));
+        StandardOutput::write(line.toLocal8Bit() + '\n');
     };
 }
 

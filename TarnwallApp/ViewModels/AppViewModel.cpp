@@ -1,19 +1,15 @@
 #include "AppViewModel.h"
 
-#include "CodePointOrder.h"
-#include "LockDuration.h"
 #include "ModelLogging.h"
-#include "Platform/linux/LinuxPlatform.h"
 #include "Shared/ActivationExpiry.h"
+#include "Shared/ActivationRules.h"
+#include "Shared/CodePointOrder.h"
 #include "Shared/DomainNormalizer.h"
 #include "Shared/RuleList.h"
 
-#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace {
 constexpr int kLastMinuteOfDay = 1439;
@@ -37,23 +33,6 @@ template <typename T, typename Key> QList<T> sortedByText(QList<T> list, Key key
     return list;
 }
 } // namespace
-
-AppViewModel::Dependencies AppViewModel::Dependencies::system()
-{
-    Dependencies dependencies;
-    dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(kMaxActivityEntries);
-    dependencies.blockerPlatform = LinuxPlatform::blockerPlatform();
-    dependencies.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
-    dependencies.formatShortTime = [](QTime time) {
-        return QLocale::system().toString(time, QLocale::ShortFormat);
-    };
-    dependencies.writeLine = [](const QByteArray& line) {
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
-    };
-    return dependencies;
-}
 
 AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
@@ -194,114 +173,64 @@ void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
 
 void AppViewModel::startDurationLock(double hours)
 {
-    const auto duration = LockDuration::seconds(hours, LockDuration::kMaximumLockHours);
-    if (!duration) {
-        stopDurationLock();
-        return;
-    }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.isEnabled = true;
-    activation.pausedUntil.reset();
-    activation.lockedUntil = instant.addSecs(*duration);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    applyActivation(ActivationRules::startLock(m_snapshot.activation, hours, instant));
 }
 
 void AppViewModel::updateDurationLock(double hours)
 {
+    // Refused while blocking is off: the current instant is not even read.
     if (!m_snapshot.activation.isEnabled)
         return;
-    const auto duration = LockDuration::seconds(hours, LockDuration::kMaximumLockHours);
-    if (!duration) {
-        stopDurationLock();
-        return;
-    }
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.pausedUntil.reset();
-    // A new end counted from now, replacing the old one.
-    activation.lockedUntil = instant.addSecs(*duration);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    if (auto extended = ActivationRules::extendLock(m_snapshot.activation, hours, instant))
+        applyActivation(std::move(*extended));
 }
 
 void AppViewModel::requestStopDurationLock(double cancelDelayHours)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    const auto delay = LockDuration::seconds(cancelDelayHours, LockDuration::kMaximumCancelDelayHours);
-    if (!delay || !isBlockingActive()) {
-        stopDurationLockAt(instant);
-        return;
-    }
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    QDateTime pendingUntil = instant.addSecs(*delay);
-    // Never later than the lock would have ended by itself.
-    if (activation.lockedUntil && *activation.lockedUntil < pendingUntil)
-        pendingUntil = *activation.lockedUntil;
-    activation.pendingUnlockUntil = pendingUntil;
-    activation.isEnabled = true;
-    activation.pausedUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    applyActivation(
+        ActivationRules::requestStop(m_snapshot.activation, cancelDelayHours, isBlockingActive(), instant));
 }
 
 void AppViewModel::stopDurationLock()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    stopDurationLockAt(instant);
-}
-
-void AppViewModel::stopDurationLockAt(const QDateTime& instant)
-{
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.isEnabled = false;
-    activation.lockedUntil.reset();
-    activation.pendingUnlockUntil.reset();
-    activation.pausedUntil.reset();
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    applyActivation(ActivationRules::stop(m_snapshot.activation, instant));
 }
 
 void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    // A pause runs on to its end either way.
-    if (!isBlockingActive()) {
-        activation.isEnabled = true;
-        activation.pendingUnlockUntil.reset();
-    } else {
-        activation.isEnabled = false;
-        activation.lockedUntil.reset();
-        activation.pendingUnlockUntil.reset();
-    }
-    activation.updatedAt = instant;
-    commit(std::move(changed));
+    applyActivation(ActivationRules::toggle(m_snapshot.activation, isBlockingActive(), instant));
 }
 
 void AppViewModel::pause(int minutes)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
+    applyActivation(ActivationRules::pause(m_snapshot.activation, minutes, m_calendar(), instant));
+}
+
+void AppViewModel::applyActivation(ActivationState activation)
+{
     BlockConfigurationSnapshot changed = m_snapshot;
-    ActivationState& activation = changed.activation;
-    activation.pausedUntil = m_calendar().addingMinutes(instant, minutes);
-    activation.pendingUnlockUntil.reset();
-    activation.updatedAt = instant;
+    changed.activation = std::move(activation);
     commit(std::move(changed));
+}
+
+std::optional<qint64> AppViewModel::remainingLockMs() const
+{
+    const OptionalInstant& lockedUntil = m_snapshot.activation.lockedUntil;
+    if (!lockedUntil || !isBlockingActive())
+        return std::nullopt;
+    return ActivationRules::remainingLockMs(*lockedUntil, m_now);
 }
 
 // Sites, presets and schedules

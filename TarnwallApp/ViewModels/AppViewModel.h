@@ -43,9 +43,6 @@ public:
         std::function<QString(QTime)> formatShortTime;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
-
-        // The real store, log, desktop, clock, calendar, locale and standard output.
-        static Dependencies system();
     };
 
     static constexpr int kClockIntervalMs = 1000;
@@ -66,6 +63,8 @@ public:
     QString statusTitle() const;
     QString statusSubtitle() const;
     QString menuBarIconName() const;
+    // While blocking is active with a lock end set: the time left, 0 to 48 hours. Else none.
+    std::optional<qint64> remainingLockMs() const;
 
     // Sorted by code point, stable.
     QList<BlockedSite> sites() const;
@@ -101,7 +100,6 @@ public:
     // Whether saves may reach the store: only after a load has succeeded.
     bool hasLoadedSnapshot() const { return m_hasLoadedSnapshot; }
     bool isClockRunning() const { return m_clockTimer.isActive(); }
-    const std::optional<QDateTime>& lastPermissionWarningAt() const { return m_lastPermissionWarningAt; }
     AccessibilityBlocker& accessibilityBlocker() { return m_accessibilityBlocker; }
 
 Q_SIGNALS:
@@ -113,7 +111,8 @@ private:
     void setNow(const QDateTime& instant);
     // Replaces the snapshot with an edited copy and saves it.
     void commit(BlockConfigurationSnapshot changed);
-    void stopDurationLockAt(const QDateTime& instant);
+    // Replaces the activation state with what a rule decided and saves.
+    void applyActivation(ActivationState activation);
     void reconcileExpiredActivation(const QDateTime& at);
     void persistAndRefresh();
     void startClockIfNeeded();

@@ -2,6 +2,7 @@
 #include "Shared/DomainMatcher.h"
 #include "Shared/DomainNormalizer.h"
 #include "Shared/HostnameRules.h"
+#include "Shared/RuleList.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ TEST(DomainMatcherTest, MatchesTheDomainAndOptionallyItsSubdomains)
         {"example.co", "example.com", true, false},
         {"com", "example.com", true, false},
         {".example.com", "example.com", true, true},
+        // Compared in the one canonical form the index and the browsers' patterns use too.
+        {".example.com", "example.com", false, true},
+        {"example.com..", ".EXAMPLE.com", false, true},
         {"", "example.com", true, false},
         {"example.com", "", true, false},
     };
@@ -100,6 +104,20 @@ TEST(HostnameRulesTest, AcceptsOnlyAsciiHostNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HostnameRules::isValid(c.host), c.valid) << c.host.toStdString();
+}
+
+TEST(RuleListTest, SummaryListsDomainsInCodePointOrder)
+{
+    // U+FF41 is one UTF-16 unit, U+1D5BA two starting with a surrogate: by units the second
+    // would come first.
+    const QList<BlockedSite> rules = {
+        {QUuid(), QString::fromUtf8("\xf0\x9d\x96\xba.test"), false, {}},
+        {QUuid(), QString::fromUtf8("\xef\xbd\x81.test"), false, {}},
+        {QUuid(), QStringLiteral("b.test"), false, {}},
+        {QUuid(), QStringLiteral("a.test"), false, {}},
+    };
+    EXPECT_EQ(RuleList::sortedDomains(rules),
+              QString::fromUtf8("a.test, b.test, \xef\xbd\x81.test, \xf0\x9d\x96\xba.test"));
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 // Renders the application's views in their main states to PNG files, with a fixed clock and
 // configuration so that the pictures do not change from run to run.
-#include "Platform/linux/IniUserDefaults.h"
-#include "Platform/linux/LinuxPlatform.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
 #include "TarnwallApp/App/AppDelegate.h"
 #include "TarnwallApp/App/AppSettingsView.h"
@@ -15,6 +13,8 @@
 #include "TarnwallApp/Features/Schedules/ScheduleListView.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
+#include "tests/support/InMemoryUserDefaults.h"
+#include "tests/support/SimulatedDesktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -48,6 +48,8 @@ public:
 struct Studio
 {
     QTemporaryDir folder;
+    // No browsers run on it: a documentation tool never acts on the user's.
+    SimulatedDesktop desktop;
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::unique_ptr<TarnwallApp> app;
     QString outputFolder;
@@ -85,13 +87,14 @@ BlockConfigurationSnapshot startingConfiguration()
 std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSnapshot& configuration)
 {
     const QString configurationPath = studio.folder.filePath(QStringLiteral("configuration.json"));
-    ConfigurationStore(configurationPath).saveSnapshot(configuration);
+    if (const Result<void> saved = ConfigurationStore(configurationPath).saveSnapshot(configuration); !saved)
+        std::fprintf(stderr, "could not write the configuration: %s\n", qPrintable(saved.error()));
 
     TarnwallApp::Services services;
     services.model.store = std::make_unique<ConfigurationStore>(configurationPath);
     services.model.activityLogStore = std::make_unique<ActivityLogStore>(
         AppViewModel::kMaxActivityEntries, studio.folder.filePath(QStringLiteral("activity-log.json")));
-    services.model.blockerPlatform = LinuxPlatform::blockerPlatform();
+    services.model.blockerPlatform = studio.desktop.blockerPlatform();
     services.model.clock = studio.clock;
     services.model.calendar = [] {
         return Calendar(QTimeZone(8 * 3600));
@@ -101,8 +104,7 @@ std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSna
     };
     services.model.writeLine = [](const QByteArray&) {
     };
-    services.userDefaults =
-        std::make_unique<IniUserDefaults>(studio.folder.filePath(QStringLiteral("Tarnwall.conf")));
+    services.userDefaults = std::make_unique<InMemoryUserDefaults>();
     services.passwordPrompt = std::make_unique<GrantingPrompt>();
     services.installAgent = [] {
     };
