@@ -103,10 +103,11 @@ class Firefox:
                     'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n')
         self.log = open(os.path.join(root, "firefox.log"), "w")
         self.display = None
-        for attempt in range(3):
+        for attempt in range(6):
             number = self.start_display()
             if number is not None:
                 break
+            time.sleep(1 + attempt)
         if number is None:
             raise RuntimeError("no virtual display could be started")
         self.environment["DISPLAY"] = ":" + number
@@ -124,8 +125,15 @@ class Firefox:
         display = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                                    pass_fds=[write], stderr=subprocess.DEVNULL)
         os.close(write)
-        number = os.read(read, 16).decode().strip()
+        # The number ends with a newline; Xvfb gives up if the pipe closes before it is written.
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            number += chunk
         os.close(read)
+        number = number.decode().strip()
         time.sleep(0.5)
         if number and display.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{number}"):
             self.display = display
