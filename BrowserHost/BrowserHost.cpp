@@ -4,7 +4,6 @@
 #include "ExtensionBrowserAutomation.h"
 #include "HostLogging.h"
 #include "Platform/ScriptShapeHost.h"
-#include "Platform/linux/LinuxAccessibilityTree.h"
 
 #include <QPointer>
 
@@ -16,7 +15,7 @@ BrowserHost::BrowserHost(Dependencies dependencies, ExtensionSession* session, Q
 {
     BlockerPlatform platform{
         std::make_shared<ConnectedBrowserWorkspace>(std::move(dependencies.browser)),
-        std::make_shared<LinuxAccessibilityTree>(),
+        std::move(dependencies.accessibility),
         std::make_shared<ScriptShapeHost>(std::make_shared<ExtensionBrowserAutomation>(session)),
         m_interceptor,
     };

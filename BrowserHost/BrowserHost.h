@@ -32,6 +32,8 @@ public:
         std::function<Calendar()> calendar;
         // The browser that started the host, as the engine names it.
         RunningApplication browser;
+        // The engine's accessibility reader: the host has none to offer but must be trusted.
+        std::shared_ptr<AccessibilityTree> accessibility;
     };
 
     static constexpr int kReloadIntervalMs = 1000;

@@ -3,7 +3,9 @@
 #include "Browsers/ExtensionIdentity.h"
 #include "Browsers/HostPresence.h"
 #include "HostLogging.h"
+#include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
+#include "Shared/LogText.h"
 #include "StandardStreams.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallBrowserHost"));
+    // Addresses come from web pages: none may start a line of its own in the browser's log.
+    LogText::escapeLogMessages();
     // A browser that went away is noticed as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -48,7 +52,8 @@ int main(int argc, char* argv[])
                                                std::make_unique<ActivityLogStore>(),
                                                std::make_shared<SystemClock>(), &Calendar::current,
                                                RunningApplication{served.bundleIdentifier, served.displayName,
-                                                                  qint64(::getppid())}},
+                                                                  qint64(::getppid())},
+                                               std::make_shared<LinuxAccessibilityTree>()},
                      &session);
 
     QObject::connect(&streams, &StandardStreams::received, &session, &ExtensionSession::receive);

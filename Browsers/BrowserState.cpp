@@ -8,7 +8,8 @@ QString BrowserState::description() const
     case Connection::ExtensionRemoved:
         return QStringLiteral("扩展已在浏览器中被移除，浏览器不会自动重新安装它");
     case Connection::ThroughExtension:
-        return QStringLiteral("已通过扩展连接");
+        // Private windows are blocked only where the user let the extension in.
+        return QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
     case Connection::ThroughDebuggingSwitch:
         return QStringLiteral("已通过调试开关连接");
     case Connection::Running:

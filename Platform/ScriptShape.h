@@ -38,6 +38,7 @@ struct ScriptCommand
 namespace ScriptShape {
 // None when the text is not exactly one of the two shapes.
 std::optional<ScriptCommand> parse(const QString& source);
-// Undoes the literal escaping: "\\" stands for a backslash, "\"" for a double quote.
+// Undoes the literal escaping: "\\" stands for a backslash, "\"" for a double quote. None for
+// a quote or a backslash that is not escaped.
 std::optional<QString> unescapeLiteral(QStringView quotedBody);
 } // namespace ScriptShape

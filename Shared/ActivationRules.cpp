@@ -1,5 +1,7 @@
 #include "ActivationRules.h"
 
+#include "LockGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +49,12 @@ ActivationState ActivationRules::requestStop(ActivationState state, double cance
                                              bool isBlockingActive, const QDateTime& now)
 {
     const auto delay = durationSeconds(cancelDelayHours, kMaximumCancelDelayHours);
-    if (!delay || !isBlockingActive)
+    // A duration lock ends only through a requested unlock the agent has seen, so even "at
+    // once" waits a few seconds.
+    const bool isLocked = LockGuard::isLockInForce(state, now);
+    if (!isBlockingActive || (!delay && !isLocked))
         return stop(std::move(state), now);
-    QDateTime pendingUntil = now.addSecs(*delay);
+    QDateTime pendingUntil = now.addSecs(delay.value_or(LockGuard::kShortestUnlockWaitSeconds));
     // Never later than the lock would have ended by itself.
     if (state.lockedUntil && *state.lockedUntil < pendingUntil)
         pendingUntil = *state.lockedUntil;

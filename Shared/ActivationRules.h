@@ -28,13 +28,14 @@ ActivationState startLock(ActivationState state, double hours, const QDateTime& 
 // (nothing to change) while blocking is switched off.
 std::optional<ActivationState> extendLock(ActivationState state, double hours, const QDateTime& now);
 // Ends the lock once the cancel delay has passed, or at the lock's own end if that comes first.
-// Stops at once while blocking is not active or the delay is below one second.
+// Stops at once while blocking is not active, or when the delay is below one second and no
+// duration lock is in force; a duration lock then ends a few seconds later instead.
 ActivationState requestStop(ActivationState state, double cancelDelayHours, bool isBlockingActive,
                             const QDateTime& now);
 // Blocking off; lock, pending unlock and pause cleared.
 ActivationState stop(ActivationState state, const QDateTime& now);
 // Off when blocking is active (lock and pending unlock cleared), else on (pending unlock
-// cleared). A pause runs on to its end either way.
+// cleared). A pause runs on to its end either way. The model refuses it during a duration lock.
 ActivationState toggle(ActivationState state, bool isBlockingActive, const QDateTime& now);
 // Paused for `minutes` by the wall clock (no pause when the calendar cannot form that instant);
 // a pending unlock is cleared, a lock runs on.

@@ -3,17 +3,18 @@
 #include "ActivityLogCodec.h"
 #include "PrivateFile.h"
 #include "StoragePaths.h"
+#include "StoreLock.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace {
+// Records run on the store's own worker, which may wait on another process for a while.
 constexpr int kLockTimeoutMs = 5000;
-}
+} // namespace
 
 ActivityLogStore::ActivityLogStore(int maxEntries) : ActivityLogStore(maxEntries, defaultFilePath()) {}
 
@@ -64,9 +65,9 @@ Result<BlockActivity> ActivityLogStore::appendLocked(BlockActivity activity) con
     using R = Result<BlockActivity>;
     if (auto folder = PrivateFile::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
         return R::failure(folder.error());
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs))
-        return R::failure(QStringLiteral("%1 is locked by another process").arg(m_filePath));
+    StoreLock lock(m_filePath);
+    if (auto locked = lock.tryLock(kLockTimeoutMs); !locked)
+        return R::failure(locked.error());
 
     QList<BlockActivity> stored;
     const Result<QByteArray> bytes = PrivateFile::read(m_filePath);

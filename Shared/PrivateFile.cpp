@@ -6,10 +6,26 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kFolderPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// A file or folder someone made readable by others is made private again as soon as it is read,
+// not only at the next save. Fails silently where the user is not the owner.
+void tightenModes(int fd, const QString& filePath)
+{
+    struct stat info
+    {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 0700);
+    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    if (::stat(folder.constData(), &info) == 0 && (info.st_mode & 077) != 0 && info.st_uid == ::geteuid())
+        ::chmod(folder.constData(), info.st_mode & 0700);
+}
 } // namespace
 
 Result<void> PrivateFile::ensureFolder(const QString& folder)
@@ -47,6 +63,7 @@ Result<QByteArray> PrivateFile::read(const QString& filePath)
             QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()),
             file.exists() ? FailureKind::Failed : FailureKind::NotFound);
     }
+    tightenModes(file.handle(), filePath);
     return file.readAll();
 }
 

@@ -25,3 +25,11 @@ QString StoragePaths::stateFolder()
 {
     return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
 }
+
+QString StoragePaths::runtimeFolder()
+{
+    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (value.isEmpty() || !QDir::isAbsolutePath(value))
+        return stateFolder();
+    return QDir::cleanPath(value + u'/' + AppDataFolderName);
+}

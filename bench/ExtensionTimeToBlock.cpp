@@ -162,9 +162,16 @@ void measurePaths(BrowserControl& control, LoopbackPageServer& pages, int trials
                     return false;
                 },
                 3000);
-            if (shownAt < 0)
+            if (shownAt < 0) {
                 ++missed;
-            else
+                QStringList seen;
+                for (qsizetype i = since; i < control.navigations.size(); ++i)
+                    seen.append(control.navigations[i].url.left(90));
+                const auto current = control.currentURL();
+                say(QStringLiteral("   missed %1: committed [%2], tab shows %3")
+                        .arg(host, seen.join(QStringLiteral(", ")),
+                             current ? current.value().left(90) : current.error()));
+            } else
                 times.push_back(double(shownAt - started));
             pause(150);
             if (pages.requestsFor(host.toUtf8()) > 0)
@@ -187,7 +194,9 @@ double cpuPercent(qint64 ticks, double seconds)
 qint64 treeRssKilobytes(qint64 root)
 {
     qint64 total = 0;
-    for (qint64 pid : ProcessTree::descendants(root) << root)
+    QList<qint64> processes = ProcessTree::descendants(root);
+    processes.append(root);
+    for (qint64 pid : std::as_const(processes))
         total += statusField(pid, "VmRSS").split(' ').value(0).toLongLong();
     return total;
 }
@@ -238,8 +247,10 @@ int main(int argc, char* argv[])
         waitUntil(
             [&] {
                 QFile file(home.configHome() + QStringLiteral("/chromium/DevToolsActivePort"));
-                if (file.open(QIODevice::ReadOnly))
-                    endpoint = DevToolsActivePort::parse(file.readAll());
+                if (file.open(QIODevice::ReadOnly)) {
+                    if (const auto parsed = DevToolsActivePort::parse(file.readAll()))
+                        endpoint = parsed.value();
+                }
                 return endpoint.has_value();
             },
             20000);

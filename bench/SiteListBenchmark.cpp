@@ -1,6 +1,7 @@
 // The main window with large block lists: showing it, and what one added site costs the model,
 // the store and the website list. Offscreen, with the configuration held in memory so that the
-// store's own cost is measured apart (saveSnapshot).
+// store's own cost is measured apart (saveSnapshot), and once on disk to see how long the window
+// stalls while a save runs on the model's worker (addSiteSavedToDisk, counter longest_stall_ms).
 #include "Shared/ConfigurationCodec.h"
 #include "TarnwallApp/App/PasswordStore.h"
 #include "TarnwallApp/App/RootView.h"
@@ -11,7 +12,9 @@
 #include "tests/support/SimulatedDesktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -38,10 +41,10 @@ class MemoryStore : public ConfigurationStore
 public:
     explicit MemoryStore(BlockConfigurationSnapshot snapshot) : m_snapshot(std::move(snapshot)) {}
     Result<BlockConfigurationSnapshot> loadSnapshot() override { return m_snapshot; }
-    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override
+    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot, const QList<ConfigurationEdit>&) override
     {
         m_snapshot = snapshot;
-        return Result<void>::success();
+        return Saved{snapshot, false};
     }
 
 private:
@@ -50,10 +53,19 @@ private:
 
 struct Scene
 {
-    explicit Scene(qsizetype count)
+    enum class Storage { Memory, Disk };
+
+    explicit Scene(qsizetype count, Storage storage = Storage::Memory)
     {
         AppViewModel::Dependencies dependencies;
-        dependencies.store = std::make_unique<MemoryStore>(makeSnapshot(count));
+        if (storage == Storage::Memory) {
+            dependencies.store = std::make_unique<MemoryStore>(makeSnapshot(count));
+        } else {
+            const QString path = folder.filePath(QStringLiteral("configuration.json"));
+            if (!ConfigurationStore(path).saveSnapshot(makeSnapshot(count)).ok())
+                qFatal("cannot write the configuration");
+            dependencies.store = std::make_unique<ConfigurationStore>(path);
+        }
         dependencies.activityLogStore = std::make_unique<ActivityLogStore>(
             AppViewModel::kMaxActivityEntries, folder.filePath(QStringLiteral("activity-log.json")));
         dependencies.blockerPlatform = desktop.blockerPlatform();
@@ -117,6 +129,41 @@ void addSiteWithView(benchmark::State& state)
     }
 }
 
+// One site added with the window open and the configuration on disk, until its save is done.
+// The operation itself (the edit and the window following it) runs on the window's thread as
+// before (counter operation_ms); the save then runs on the model's worker, and a 1 ms timer on
+// the window's thread measures how long that thread was kept from its events meanwhile
+// (counter longest_stall_while_saving_ms). Both are the worst iteration.
+void addSiteSavedToDisk(benchmark::State& state)
+{
+    Scene scene(state.range(0), Scene::Storage::Disk);
+    std::unique_ptr<RootView> view = scene.showView();
+    qint64 longestOperationNs = 0;
+    qint64 longestStallNs = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QElapsedTimer sinceLastEvent;
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
+        longestStallNs = std::max(longestStallNs, sinceLastEvent.nsecsElapsed());
+        sinceLastEvent.restart();
+    });
+    for (auto _ : state) {
+        QElapsedTimer operation;
+        operation.start();
+        scene.addOneSite();
+        longestOperationNs = std::max(longestOperationNs, operation.nsecsElapsed());
+        sinceLastEvent.start();
+        heartbeat.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (scene.model->isSaving());
+        heartbeat.stop();
+        longestStallNs = std::max(longestStallNs, sinceLastEvent.nsecsElapsed());
+    }
+    state.counters["operation_ms"] = double(longestOperationNs) / 1e6;
+    state.counters["longest_stall_while_saving_ms"] = double(longestStallNs) / 1e6;
+}
+
 // The model's part alone: normalise, look for the domain, copy, and sort the list for the views.
 void addSiteModelOnly(benchmark::State& state)
 {
@@ -151,6 +198,7 @@ void encodeSnapshot(benchmark::State& state)
 
 BENCHMARK(showRootView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(addSiteWithView)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(addSiteSavedToDisk)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(addSiteModelOnly)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveSnapshot)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeSnapshot)->Arg(100'000)->Unit(benchmark::kMillisecond);

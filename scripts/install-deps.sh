@@ -8,8 +8,10 @@ packages=(
     qt6-svg-dev fonts-noto-cjk
     liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-dev
     chromium xvfb
-    firefox-esr dbus python3 appstream
+    libfaketime dbus
+    firefox-esr python3 appstream
 )
 
 missing=()

@@ -2,327 +2,267 @@
 
 #include "Platform/linux/DevToolsActivePort.h"
 #include "Platform/linux/DevToolsLogging.h"
-#include "Platform/linux/EventWait.h"
 #include "Platform/linux/LoopbackHttp.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
-// One array answer per tab. The page cannot be asked anything else through this expression.
-const QString kDescribeTab = QStringLiteral("[document.visibilityState, document.hasFocus()]");
-
-QDeadlineTimer earlier(const QDeadlineTimer& a, const QDeadlineTimer& b)
-{
-    return a.deadline() <= b.deadline() ? a : b;
-}
+// Each page reports, from a world of its own that the page's scripts cannot see, whether it is
+// visible and has the focus: once when it starts and again whenever that changes.
+const QString kReportWorld = QStringLiteral("tarnwall-tab-state");
+const QString kReportBinding = QStringLiteral("reportTabState");
+const QString kReporter = QStringLiteral(
+    "(() => {"
+    "  if (window !== window.top) return;"
+    "  let last = '';"
+    "  const report = () => {"
+    "    const state = JSON.stringify([document.visibilityState, document.hasFocus()]);"
+    "    if (state === last) return;"
+    "    last = state;"
+    "    try { reportTabState(state); } catch (e) {}"
+    "  };"
+    "  document.addEventListener('visibilitychange', report);"
+    "  window.addEventListener('focus', report);"
+    "  window.addEventListener('blur', () => setTimeout(report, 0));"
+    "  report();"
+    "})();");
 } // namespace
 
 DevToolsBrowser::DevToolsBrowser(qint64 processIdentifier, QObject* parent)
     : QObject(parent), m_processIdentifier(processIdentifier), m_guard(m_connection)
 {
-    connect(&m_connection, &DevToolsConnection::eventReceived, this, &DevToolsBrowser::handleEvent);
+    m_clock.start();
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        // While nobody holds the browser's requests it lets them all through, so the connection
+        // is made again without waiting for the next look.
+        if (m_endpoint.port != 0)
+            connectTo(m_endpoint);
+    });
+    connect(&m_connection, &DevToolsConnection::opened, this, &DevToolsBrowser::handleOpened);
+    connect(&m_connection, &DevToolsConnection::failed, this, &DevToolsBrowser::handleFailed);
     connect(&m_connection, &DevToolsConnection::closed, this, &DevToolsBrowser::handleClosed);
+    connect(&m_connection, &DevToolsConnection::eventReceived, this, &DevToolsBrowser::handleEvent);
 }
 
-void DevToolsBrowser::handleClosed()
+void DevToolsBrowser::connectTo(const DevToolsEndpoint& endpoint)
 {
-    forgetTargets();
-    m_guard.forget();
-    // While nobody holds its navigations the browser lets them all through, so the connection is
-    // made again at once rather than at the next look.
-    QTimer::singleShot(0, this, [this] { reconnect(kReconnectAttempts); });
-}
-
-void DevToolsBrowser::reconnect(int attemptsLeft)
-{
-    if (isConnected() || attemptsLeft <= 0 || m_endpoint.browserPath.isEmpty())
+    m_endpoint = endpoint;
+    if (isConnected() || m_connection.isOpening() || m_isResolving || !m_backoff.mayTry(now()))
         return;
-    // Not from inside another exchange's wait: a moment later.
-    if (EventWait::isWaiting()) {
-        QTimer::singleShot(kReconnectRetry, this, [this, attemptsLeft] { reconnect(attemptsLeft); });
+    m_retry.stop();
+    if (!endpoint.browserPath.isEmpty()) {
+        m_connection.open(endpoint, kConnectLimit);
         return;
     }
-    const Result<void> connected = connectTo(m_endpoint, QDeadlineTimer(kReconnectLimit));
-    if (!connected) {
-        qCInfo(lcDevTools).noquote() << QStringLiteral("reconnecting to the browser failed: ") +
-                                            connected.error();
-        QTimer::singleShot(kReconnectRetry, this, [this, attemptsLeft] { reconnect(attemptsLeft - 1); });
-    }
+    m_isResolving = true;
+    LoopbackHttp::get(endpoint.port, QStringLiteral("/json/version"), kConnectLimit, this,
+                      [this, endpoint](const Result<QByteArray>& version) {
+                          m_isResolving = false;
+                          if (!version) {
+                              handleFailed(version.error());
+                              return;
+                          }
+                          const QUrl socketUrl(QJsonDocument::fromJson(version.value())
+                                                   .object()
+                                                   .value(QStringLiteral("webSocketDebuggerUrl"))
+                                                   .toString());
+                          if (!DevToolsActivePort::isBrowserPath(socketUrl.path())) {
+                              handleFailed(QStringLiteral("the browser named no WebSocket path on port ") +
+                                           QString::number(endpoint.port));
+                              return;
+                          }
+                          m_connection.open(DevToolsEndpoint{endpoint.port, socketUrl.path()}, kConnectLimit);
+                      });
 }
 
-Result<void> DevToolsBrowser::connectTo(const DevToolsEndpoint& endpoint, const QDeadlineTimer& deadline)
+void DevToolsBrowser::noteFailure(const QString& problem)
 {
-    forgetTargets();
-    DevToolsEndpoint resolved = endpoint;
-    if (resolved.browserPath.isEmpty()) {
-        const Result<QByteArray> version =
-            LoopbackHttp::get(endpoint.port, QStringLiteral("/json/version"), deadline);
-        if (!version)
-            return Result<void>::failure(version.error());
-        const QUrl socketUrl(QJsonDocument::fromJson(version.value())
-                                 .object()
-                                 .value(QStringLiteral("webSocketDebuggerUrl"))
-                                 .toString());
-        if (!DevToolsActivePort::isBrowserPath(socketUrl.path()))
-            return Result<void>::failure(QStringLiteral("the browser named no WebSocket path on port ") +
-                                         QString::number(endpoint.port));
-        resolved.browserPath = socketUrl.path();
-    }
-    const Result<void> opened = m_connection.open(resolved, deadline);
-    if (!opened)
-        return opened;
-    m_endpoint = resolved;
+    m_problem = problem;
+    setState(problem);
+    m_backoff.failed(now());
+}
+
+void DevToolsBrowser::handleOpened()
+{
+    m_backoff.connected(now());
+    m_problem.clear();
+    m_tabs.clear();
     m_guard.begin();
-    qCInfo(lcDevTools).noquote() << QStringLiteral("connected to the browser with process ") +
-                                        QString::number(m_processIdentifier) + QStringLiteral(" on port ") +
-                                        QString::number(resolved.port);
-    return Result<void>::success();
+    // Connected counts once the browser has answered: an endpoint that accepts and drops every
+    // connection is one failure, logged once, not a connection made again and again.
+    m_connection.post(QStringLiteral("Browser.getVersion"), {}, {}, [this](const Result<QJsonObject>& answer) {
+        if (answer)
+            setState(QString());
+    });
+    readActivationOrder();
 }
 
-Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::pageTabs(const QDeadlineTimer& deadline)
+void DevToolsBrowser::readActivationOrder()
 {
-    if (!isConnected())
-        return Result<QList<Tab>>::failure(QStringLiteral("not connected to the browser"));
-    Result<QList<Tab>> listed = listPages(deadline);
-    if (!listed)
-        return listed;
-    QList<Tab> tabs = std::move(listed).value();
-
-    const Result<void> attached = attach(tabs, deadline);
-    if (!attached)
-        return Result<QList<Tab>>::failure(attached.error());
-    describe(tabs, deadline);
-    // A navigation held and replaced meanwhile (even while this look waited) is already the
-    // block page, not a page to send there a second time, which would also cut short whatever
-    // the user opens next.
-    for (Tab& tab : tabs)
-        tab.url = m_guard.blockPageReplacing(tab.targetId, tab.url).value_or(tab.url);
-    return tabs;
+    // The HTTP list, unlike the protocol's own, puts the most recently activated tab first. Read
+    // once per connection; the tabs' own reports keep the order from then on.
+    LoopbackHttp::get(m_endpoint.port, QStringLiteral("/json/list"), kConnectLimit, this,
+                      [this](const Result<QByteArray>& body) {
+                          if (!body || !isConnected())
+                              return;
+                          const QJsonArray list = QJsonDocument::fromJson(body.value()).array();
+                          for (qsizetype i = 0; i < list.size(); ++i) {
+                              const auto tab = m_tabs.find(list.at(i).toObject().value(QStringLiteral("id")).toString());
+                              // Only tabs not active since connecting.
+                              if (tab != m_tabs.end() && tab->rank <= 0)
+                                  tab->rank = -(i + 1);
+                          }
+                      });
 }
 
-Result<QList<DevToolsBrowser::Tab>> DevToolsBrowser::listPages(const QDeadlineTimer& deadline)
+void DevToolsBrowser::handleFailed(const QString& reason)
 {
-    using R = Result<QList<Tab>>;
-    // The HTTP list, unlike the protocol's own, puts the most recently activated tab first.
-    const Result<QByteArray> body =
-        LoopbackHttp::get(m_endpoint.port, QStringLiteral("/json/list"), deadline);
-    if (!body)
-        return R::failure(body.error());
-    const QJsonDocument document = QJsonDocument::fromJson(body.value());
-    if (!document.isArray())
-        return R::failure(QStringLiteral("the browser's target list is not a JSON array"));
-
-    QList<Tab> tabs;
-    for (const QJsonValue& entry : document.array()) {
-        const QJsonObject target = entry.toObject();
-        // The browser's own interface (omnibox popups and the like) is listed too.
-        if (target.value(QStringLiteral("type")).toString() != QStringLiteral("page"))
-            continue;
-        const QString id = target.value(QStringLiteral("id")).toString();
-        if (!id.isEmpty())
-            tabs.append(Tab{id, target.value(QStringLiteral("url")).toString()});
-    }
-
-    // Tabs that closed take their sessions and late answers with them.
-    QHash<QString, bool> present;
-    for (const Tab& tab : tabs)
-        present.insert(tab.targetId, true);
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-        } else {
-            m_committedLoaders.remove(it.value());
-            it = m_sessions.erase(it);
-        }
-    }
-    for (auto it = m_unansweredQueries.begin(); it != m_unansweredQueries.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-        } else {
-            m_connection.forget(it.value());
-            it = m_unansweredQueries.erase(it);
-        }
-    }
-    return tabs;
+    scheduleRetry(reason);
 }
 
-Result<void> DevToolsBrowser::attach(const QList<Tab>& tabs, const QDeadlineTimer& deadline)
+void DevToolsBrowser::handleClosed(const QString& reason)
 {
-    QHash<QString, qint64> requests;
-    for (const Tab& tab : tabs) {
-        if (m_sessions.contains(tab.targetId))
-            continue;
-        const qint64 id = m_connection.send(
-            QStringLiteral("Target.attachToTarget"),
-            {{QStringLiteral("targetId"), tab.targetId}, {QStringLiteral("flatten"), true}});
-        if (id < 0)
-            return Result<void>::failure(QStringLiteral("the browser closed the connection"));
-        requests.insert(tab.targetId, id);
-    }
-    if (requests.isEmpty())
-        return Result<void>::success();
-
-    const bool answered = m_connection.waitForAnswers(requests.values(), deadline);
-    for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
-        if (!m_connection.hasAnswer(it.value())) {
-            m_connection.forget(it.value());
-            continue;
-        }
-        // A tab that closed meanwhile refuses; it simply stays without a session.
-        const Result<QJsonObject> reply = m_connection.takeAnswer(it.value());
-        const QString sessionId = reply ? reply->value(QStringLiteral("sessionId")).toString() : QString();
-        if (!sessionId.isEmpty())
-            m_sessions.insert(it.key(), sessionId);
-    }
-    if (!answered) {
-        return Result<void>::failure(isConnected()
-                                         ? QStringLiteral("time limit reached attaching to the tabs")
-                                         : QStringLiteral("the browser closed the connection"));
-    }
-    return Result<void>::success();
+    m_tabs.clear();
+    m_guard.forget();
+    scheduleRetry(QStringLiteral("the connection closed: ") + reason);
 }
 
-void DevToolsBrowser::describe(QList<Tab>& tabs, const QDeadlineTimer& deadline)
+void DevToolsBrowser::scheduleRetry(const QString& problem)
 {
-    QHash<QString, qint64> requests;
-    for (const Tab& tab : tabs) {
-        const QString sessionId = m_sessions.value(tab.targetId);
-        if (sessionId.isEmpty())
-            continue;
-        const auto unanswered = m_unansweredQueries.constFind(tab.targetId);
-        if (unanswered != m_unansweredQueries.cend()) {
-            if (!m_connection.hasAnswer(*unanswered))
-                continue;
-            // It answered at last: ask afresh below.
-            m_connection.forget(*unanswered);
-            m_unansweredQueries.remove(tab.targetId);
-        }
-        const qint64 id = m_connection.send(QStringLiteral("Runtime.evaluate"),
-                                            {{QStringLiteral("expression"), kDescribeTab},
-                                             {QStringLiteral("returnByValue"), true},
-                                             {QStringLiteral("silent"), true}},
-                                            sessionId);
-        if (id >= 0)
-            requests.insert(tab.targetId, id);
-    }
-    if (requests.isEmpty())
+    m_problem = problem;
+    setState(problem);
+    m_retry.start(m_backoff.failed(now()));
+}
+
+void DevToolsBrowser::setState(const QString& problem)
+{
+    if (!m_loggedState.isNull() && m_loggedState == problem)
         return;
-
-    m_connection.waitForAnswers(requests.values(), earlier(deadline, QDeadlineTimer(kTabAnswerLimit)));
-    for (Tab& tab : tabs) {
-        const auto request = requests.constFind(tab.targetId);
-        if (request == requests.cend())
-            continue;
-        if (!m_connection.hasAnswer(*request)) {
-            m_unansweredQueries.insert(tab.targetId, *request);
-            continue;
-        }
-        // A page between two documents has no context to answer in: hidden for this look.
-        const Result<QJsonObject> reply = m_connection.takeAnswer(*request);
-        if (!reply)
-            continue;
-        const QJsonArray value =
-            reply->value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toArray();
-        tab.isVisible = value.at(0).toString() == QStringLiteral("visible");
-        tab.hasFocus = value.at(1).toBool();
+    m_loggedState = problem.isNull() ? QStringLiteral("") : problem;
+    const QString browser = QStringLiteral("the browser with process ") + QString::number(m_processIdentifier);
+    if (problem.isEmpty()) {
+        qCInfo(lcDevTools).noquote() << QStringLiteral("connected to ") + browser + QStringLiteral(" on port ") +
+                                            QString::number(m_endpoint.port);
+    } else {
+        qCInfo(lcDevTools).noquote() << browser + QStringLiteral(" cannot be reached: ") + problem;
     }
 }
 
-Result<QString> DevToolsBrowser::pageSession(const QString& targetId, const QDeadlineTimer& deadline)
+QList<DevToolsBrowser::Tab> DevToolsBrowser::pageTabs() const
 {
-    if (!m_sessions.contains(targetId)) {
-        const Result<void> attached = attach({Tab{targetId, QString()}}, deadline);
-        if (!attached)
-            return Result<QString>::failure(attached.error());
-        if (!m_sessions.contains(targetId))
-            return Result<QString>::failure(QStringLiteral("the tab is gone"));
+    QList<std::pair<qint64, Tab>> ranked;
+    ranked.reserve(m_tabs.size());
+    for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
+        const TabState& state = *it;
+        const bool isSent = !state.sentURL.isEmpty() && state.sentAt.isValid() &&
+                            state.sentAt.elapsed() < kNavigationGrace.count();
+        QString url = isSent ? state.sentURL : state.url;
+        // A navigation held and replaced meanwhile is already the block page, not a page to send
+        // there a second time, which would also cut short whatever the user opens next.
+        url = m_guard.blockPageReplacing(it.key(), url).value_or(url);
+        ranked.append({state.rank, Tab{it.key(), url, state.isVisible, state.hasFocus}});
     }
-    const QString sessionId = m_sessions.value(targetId);
-    if (!m_committedLoaders.contains(sessionId)) {
-        // Page events tell when a navigation has committed.
-        const Result<QJsonObject> enabled =
-            m_connection.call(QStringLiteral("Page.enable"), {}, sessionId, deadline);
-        if (!enabled)
-            return Result<QString>::failure(enabled.error());
-        m_committedLoaders.insert(sessionId, QString());
-    }
-    return sessionId;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Tab> tabs;
+    tabs.reserve(ranked.size());
+    for (auto& entry : ranked)
+        tabs.append(std::move(entry.second));
+    return tabs;
 }
 
-Result<void> DevToolsBrowser::navigate(const QString& targetId, const QString& url,
-                                       const QDeadlineTimer& deadline)
+Result<void> DevToolsBrowser::navigate(const QString& targetId, const QString& url)
 {
-    if (!isConnected())
-        return Result<void>::failure(QStringLiteral("not connected to the browser"));
-    const Result<QString> session = pageSession(targetId, deadline);
-    if (!session)
-        return Result<void>::failure(session.error());
-    const QString sessionId = session.value();
-
-    const Result<QJsonObject> reply = m_connection.call(QStringLiteral("Page.navigate"),
-                                                        {{QStringLiteral("url"), url}}, sessionId, deadline);
-    if (!reply)
-        return Result<void>::failure(reply.error());
-    const QString refusal = reply->value(QStringLiteral("errorText")).toString();
-    if (!refusal.isEmpty())
-        return Result<void>::failure(QStringLiteral("the browser did not load the address: ") + refusal);
-
-    // The answer comes when the navigation starts; the tab still shows the old address until
-    // the new document commits.
-    const QString loader = reply->value(QStringLiteral("loaderId")).toString();
-    if (loader.isEmpty())
-        return Result<void>::success();
-    EventWait committed([&] { return m_committedLoaders.value(sessionId) == loader || !isConnected(); });
-    connect(&m_connection, &DevToolsConnection::progressed, &committed, &EventWait::wake);
-    committed.wait(deadline);
-    if (m_committedLoaders.value(sessionId) != loader) {
-        return Result<void>::failure(
-            isConnected() ? QStringLiteral("time limit reached before the tab showed the address")
-                          : QStringLiteral("the browser closed the connection"));
-    }
+    const auto tab = m_tabs.find(targetId);
+    if (!isConnected() || tab == m_tabs.end())
+        return Result<void>::failure(QStringLiteral("the tab is gone"));
+    if (tab->sessionId.isEmpty())
+        return Result<void>::failure(QStringLiteral("the tab is not attached yet"));
+    tab->sentURL = url;
+    tab->sentAt.start();
+    m_connection.post(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}}, tab->sessionId,
+                      [this, targetId, url](const Result<QJsonObject>& reply) {
+                          const QString refusal =
+                              reply ? reply->value(QStringLiteral("errorText")).toString() : reply.error();
+                          if (refusal.isEmpty())
+                              return;
+                          qCInfo(lcDevTools).noquote()
+                              << QStringLiteral("the browser did not load the address: ") + refusal;
+                          // The next look sees the tab as it is.
+                          const auto refused = m_tabs.find(targetId);
+                          if (refused != m_tabs.end() && refused->sentURL == url)
+                              refused->sentURL.clear();
+                      });
     return Result<void>::success();
 }
 
 void DevToolsBrowser::handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId)
 {
-    if (method == QStringLiteral("Target.attachedToTarget")) {
-        // Every page is attached on its own; its session serves the looks too, and the guard has
-        // switched on its page events.
+    if (method == QStringLiteral("Target.targetCreated") || method == QStringLiteral("Target.targetInfoChanged")) {
         const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
-        const QString session = params.value(QStringLiteral("sessionId")).toString();
+        if (info.value(QStringLiteral("type")).toString() != QStringLiteral("page"))
+            return;
         const QString targetId = info.value(QStringLiteral("targetId")).toString();
-        if (info.value(QStringLiteral("type")).toString() == QStringLiteral("page") &&
-            !m_sessions.contains(targetId)) {
-            m_sessions.insert(targetId, session);
-            m_committedLoaders.insert(session, QString());
-        }
-        return;
-    }
-    if (method == QStringLiteral("Page.frameNavigated")) {
-        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
-        if (!frame.contains(QStringLiteral("parentId")) && m_committedLoaders.contains(sessionId))
-            m_committedLoaders.insert(sessionId, frame.value(QStringLiteral("loaderId")).toString());
+        auto tab = m_tabs.find(targetId);
+        if (tab == m_tabs.end())
+            tab = m_tabs.insert(targetId, TabState{});
+        tab->url = info.value(QStringLiteral("url")).toString();
+        if (tab->url == tab->sentURL)
+            tab->sentURL.clear();
+    } else if (method == QStringLiteral("Target.targetDestroyed")) {
+        m_tabs.remove(params.value(QStringLiteral("targetId")).toString());
+    } else if (method == QStringLiteral("Target.attachedToTarget")) {
+        handleAttached(params);
     } else if (method == QStringLiteral("Target.detachedFromTarget")) {
         const QString detached = params.value(QStringLiteral("sessionId")).toString();
-        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
-            if (it.value() == detached) {
-                m_connection.forget(m_unansweredQueries.take(it.key()));
-                m_committedLoaders.remove(detached);
-                m_sessions.erase(it);
-                break;
-            }
+        for (TabState& tab : m_tabs) {
+            if (tab.sessionId == detached)
+                tab.sessionId.clear();
         }
+    } else if (method == QStringLiteral("Runtime.bindingCalled")) {
+        if (params.value(QStringLiteral("name")).toString() == kReportBinding)
+            handleReport(sessionId, params.value(QStringLiteral("payload")).toString());
     }
 }
 
-void DevToolsBrowser::forgetTargets()
+void DevToolsBrowser::handleAttached(const QJsonObject& params)
 {
-    m_sessions.clear();
-    m_unansweredQueries.clear();
-    m_committedLoaders.clear();
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (info.value(QStringLiteral("type")).toString() != QStringLiteral("page"))
+        return;
+    const QString targetId = info.value(QStringLiteral("targetId")).toString();
+    auto tab = m_tabs.find(targetId);
+    if (tab == m_tabs.end()) {
+        tab = m_tabs.insert(targetId, TabState{});
+        tab->url = info.value(QStringLiteral("url")).toString();
+    }
+    tab->sessionId = params.value(QStringLiteral("sessionId")).toString();
+    m_connection.post(QStringLiteral("Runtime.addBinding"),
+                      {{QStringLiteral("name"), kReportBinding}, {QStringLiteral("executionContextName"), kReportWorld}},
+                      tab->sessionId);
+    m_connection.post(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                      {{QStringLiteral("source"), kReporter},
+                       {QStringLiteral("worldName"), kReportWorld},
+                       {QStringLiteral("runImmediately"), true}},
+                      tab->sessionId);
+}
+
+void DevToolsBrowser::handleReport(const QString& sessionId, const QString& payload)
+{
+    const QJsonArray state = QJsonDocument::fromJson(payload.toUtf8()).array();
+    for (TabState& tab : m_tabs) {
+        if (tab.sessionId != sessionId)
+            continue;
+        const bool isVisible = state.at(0).toString() == QStringLiteral("visible");
+        // A tab coming into view is the one its window shows now.
+        if (isVisible && !tab.isVisible)
+            tab.rank = m_nextRank++;
+        tab.isVisible = isVisible;
+        tab.hasFocus = state.at(1).toBool();
+        return;
+    }
 }

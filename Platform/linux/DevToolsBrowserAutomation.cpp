@@ -6,9 +6,8 @@
 #include <QStringList>
 
 DevToolsBrowserAutomation::DevToolsBrowserAutomation(std::shared_ptr<Workspace> workspace,
-                                                     DevToolsEndpointLocator locator,
-                                                     std::chrono::milliseconds timeLimit)
-    : m_workspace(std::move(workspace)), m_locator(std::move(locator)), m_timeLimit(timeLimit)
+                                                     DevToolsEndpointLocator locator)
+    : m_workspace(std::move(workspace)), m_locator(std::move(locator))
 {}
 
 DevToolsBrowserAutomation::~DevToolsBrowserAutomation() = default;
@@ -16,7 +15,6 @@ DevToolsBrowserAutomation::~DevToolsBrowserAutomation() = default;
 void DevToolsBrowserAutomation::beginScript(const QString& bundleIdentifier)
 {
     m_scriptBundle = bundleIdentifier;
-    m_scriptDeadline = QDeadlineTimer(m_timeLimit);
     m_scriptView.reset();
 }
 
@@ -24,11 +22,6 @@ void DevToolsBrowserAutomation::endScript()
 {
     m_scriptBundle.reset();
     m_scriptView.reset();
-}
-
-QDeadlineTimer DevToolsBrowserAutomation::deadline() const
-{
-    return m_scriptBundle ? m_scriptDeadline : QDeadlineTimer(m_timeLimit);
 }
 
 Result<int> DevToolsBrowserAutomation::windowCount(const QString& bundleIdentifier)
@@ -59,7 +52,7 @@ Result<void> DevToolsBrowserAutomation::setActiveTabURL(const QString& bundleIde
     DevToolsBrowser* browser = connectedBrowser(seen->activeTab->processIdentifier);
     if (!browser)
         return Result<void>::failure(QStringLiteral("the browser closed the connection"));
-    return browser->navigate(seen->activeTab->targetId, url, deadline());
+    return browser->navigate(seen->activeTab->targetId, url);
 }
 
 void DevToolsBrowserAutomation::setHandlers(Handlers handlers)
@@ -85,15 +78,15 @@ DevToolsBrowser* DevToolsBrowserAutomation::connectedBrowser(qint64 processIdent
 Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::view(const QString& bundleIdentifier)
 {
     if (m_scriptBundle != bundleIdentifier)
-        return look(bundleIdentifier, deadline());
+        return look(bundleIdentifier);
     if (!m_scriptView)
-        m_scriptView = look(bundleIdentifier, m_scriptDeadline);
+        m_scriptView = look(bundleIdentifier);
     return *m_scriptView;
 }
 
-Result<DevToolsBrowser*> DevToolsBrowserAutomation::reach(const RunningApplication& application,
-                                                          const QDeadlineTimer& deadline)
+Result<QList<DevToolsBrowser::Tab>> DevToolsBrowserAutomation::tabsOf(const RunningApplication& application)
 {
+    using R = Result<QList<DevToolsBrowser::Tab>>;
     const qint64 pid = application.processIdentifier;
     auto& browser = m_browsers[pid];
     if (!browser) {
@@ -102,29 +95,25 @@ Result<DevToolsBrowser*> DevToolsBrowserAutomation::reach(const RunningApplicati
         browser->navigationGuard().setWatchedSites(m_watchedSites);
     }
     if (browser->isConnected())
-        return browser.get();
+        return browser->pageTabs();
 
+    // A browser that failed is left alone until its back-off ends: one started without the
+    // switch is looked at again every few seconds, not four times a second.
+    if (!browser->mayTry())
+        return R::failure(browser->problem());
     // Looked for again on every attempt: a browser announces its port a moment after it starts.
     const Result<DevToolsEndpoint> endpoint = m_locator.locate(pid);
-    if (!endpoint)
-        return Result<DevToolsBrowser*>::failure(endpoint.error());
-    const Result<void> connected = browser->connectTo(endpoint.value(), deadline);
-    if (!connected)
-        return Result<DevToolsBrowser*>::failure(connected.error());
-    return browser.get();
+    if (!endpoint) {
+        browser->noteFailure(endpoint.error());
+        return R::failure(endpoint.error());
+    }
+    // Answered by a later look, once connected.
+    browser->connectTo(endpoint.value());
+    return R::failure(browser->problem().isEmpty() ? QStringLiteral("connecting to the browser")
+                                                   : browser->problem());
 }
 
-Result<QList<DevToolsBrowser::Tab>> DevToolsBrowserAutomation::tabsOf(const RunningApplication& application,
-                                                                      const QDeadlineTimer& deadline)
-{
-    const Result<DevToolsBrowser*> browser = reach(application, deadline);
-    if (!browser)
-        return Result<QList<DevToolsBrowser::Tab>>::failure(browser.error());
-    return browser.value()->pageTabs(deadline);
-}
-
-Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::look(const QString& bundleIdentifier,
-                                                                        const QDeadlineTimer& deadline)
+Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::look(const QString& bundleIdentifier)
 {
     const QList<RunningApplication> running = m_workspace->runningApplications();
 
@@ -148,10 +137,7 @@ Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::look(const QS
         const QString name = application.localizedName.value_or(bundleIdentifier) +
                              QStringLiteral(" (process ") + QString::number(application.processIdentifier) +
                              QStringLiteral("): ");
-        Result<QList<DevToolsBrowser::Tab>> pages = tabsOf(application, deadline);
-        // A connection that dropped since the last script is noticed only now: try afresh once.
-        if (!pages && !connectedBrowser(application.processIdentifier))
-            pages = tabsOf(application, deadline);
+        const Result<QList<DevToolsBrowser::Tab>> pages = tabsOf(application);
         if (!pages) {
             problems.append(name + pages.error());
             continue;
@@ -179,8 +165,7 @@ Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::look(const QS
             chosen = &seen;
     }
     if (!chosen && !tabs.isEmpty()) {
-        // Every window minimised, or no tab answered in time: the list's first is the most
-        // recently activated.
+        // Every window minimised, or no tab has reported yet: the most recently active.
         chosen = &tabs.first();
         view.windowCount = 1;
     }

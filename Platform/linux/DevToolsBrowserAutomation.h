@@ -6,8 +6,6 @@
 #include "Platform/linux/DevToolsBrowser.h"
 #include "Platform/linux/DevToolsEndpointLocator.h"
 
-#include <QDeadlineTimer>
-
 #include <chrono>
 #include <map>
 #include <memory>
@@ -19,19 +17,18 @@
 // visible tab that has the focus, else the first visible tab in the target list, else the first
 // tab. There is one tab visible per window, so the visible tabs count the windows.
 //
-// Calls are synchronous; the calls of one script share one look at the browser and one time
-// limit, and whatever is not done by then fails as the script's error.
+// Nothing waits on a browser: each browser is connected to in the background and kept up to
+// date by its own reports, so a look answers from what they said, and a browser that does not
+// answer (or refuses, or drops its connections) costs the others nothing; it is tried again
+// after a back-off. The calls of one script share one look.
 //
 // It also holds the navigations of every browser it is connected to until the engine has judged
 // them (see DevToolsNavigationGuard).
 class DevToolsBrowserAutomation : public BrowserAutomation, public NavigationInterceptor
 {
 public:
-    static constexpr std::chrono::milliseconds kScriptTimeLimit{2000};
-
     explicit DevToolsBrowserAutomation(std::shared_ptr<Workspace> workspace,
-                                       DevToolsEndpointLocator locator = DevToolsEndpointLocator(),
-                                       std::chrono::milliseconds timeLimit = kScriptTimeLimit);
+                                       DevToolsEndpointLocator locator = DevToolsEndpointLocator());
     ~DevToolsBrowserAutomation() override;
 
     void beginScript(const QString& bundleIdentifier) override;
@@ -60,21 +57,16 @@ private:
     };
 
     Result<View> view(const QString& bundleIdentifier);
-    Result<View> look(const QString& bundleIdentifier, const QDeadlineTimer& deadline);
-    Result<QList<DevToolsBrowser::Tab>> tabsOf(const RunningApplication& application,
-                                               const QDeadlineTimer& deadline);
-    Result<DevToolsBrowser*> reach(const RunningApplication& application, const QDeadlineTimer& deadline);
-    QDeadlineTimer deadline() const;
+    Result<View> look(const QString& bundleIdentifier);
+    Result<QList<DevToolsBrowser::Tab>> tabsOf(const RunningApplication& application);
 
     std::shared_ptr<Workspace> m_workspace;
     DevToolsEndpointLocator m_locator;
-    std::chrono::milliseconds m_timeLimit;
     std::map<qint64, std::unique_ptr<DevToolsBrowser>> m_browsers;
     Handlers m_navigationHandlers;
     QList<BlockedSite> m_watchedSites;
 
     // The script running now, if any.
     std::optional<QString> m_scriptBundle;
-    QDeadlineTimer m_scriptDeadline;
     std::optional<Result<View>> m_scriptView;
 };

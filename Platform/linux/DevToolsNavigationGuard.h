@@ -7,18 +7,24 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-// Holds the navigations of one browser's tabs until the engine has judged them, on the
-// browser's DevTools connection. Every page, present and future, is attached with its start
-// held; each page session intercepts the documents whose address matches the watched sites
-// (the request stage, before anything is sent), and a blocked one is replaced by the block page
-// before the request is failed, so the site never sees it. What interception cannot hold (a tab
-// opened with its address, a page restored from the back/forward cache or served by a service
-// worker) is caught when the tab reports its new address, and sent away at once.
+// Holds the requests of one browser to the watched hosts until the engine has judged them, on
+// the browser's DevTools connection. Interception is switched on for the browser as a whole (its
+// own session), so it covers every tab from its first request, however the tab was opened. A
+// blocked document in a tab or frame is replaced by the block page before its request is
+// failed, so the site never sees it; any other request to a blocked host (a prefetch, an image,
+// a script) is only failed.
 //
-// All of it is event handling that only sends: it never waits, so it runs just as well while a
-// script of the poll loop is waiting on the same connection.
+// What interception cannot hold (a page served by a service worker or restored from the
+// back/forward cache) is caught as soon as a tab starts to navigate or reports its new address,
+// and sent away at once. So that no copy of a blocked page comes back later, each change of
+// the rules that blocks a new host sends every tab showing it to the block page, empties the
+// browser's cache (which also drops the back/forward cache) and unregisters the blocked hosts'
+// service workers; a tab leaving a blocked page for the block page empties it again.
+//
+// All of it is event handling that only sends: it never waits.
 class DevToolsNavigationGuard : public QObject
 {
     Q_OBJECT
@@ -34,10 +40,11 @@ public:
     explicit DevToolsNavigationGuard(DevToolsConnection& connection, QObject* parent = nullptr);
 
     void setHandlers(NavigationInterceptor::Handlers handlers);
-    // Refreshes the patterns of every page session.
+    // Refreshes the browser's interception patterns; when a host is newly blocked, leaves no
+    // copy of its pages behind.
     void setWatchedSites(const QList<BlockedSite>& sites);
 
-    // After the connection opened: attach to every page and start following them.
+    // After the connection opened: follow every page and switch interception on.
     void begin();
     // After the connection closed: the sessions went with it.
     void forget();
@@ -52,10 +59,18 @@ public:
 private:
     void handleEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
     void handleAttached(const QJsonObject& params);
-    void handleRequestPaused(const QJsonObject& params, const QString& sessionId);
-    // An address a tab or frame has already taken: sent away when it is blocked.
+    void handleDetached(const QString& sessionId);
+    void handleRequestPaused(const QJsonObject& params);
+    void handleFrameNavigated(const QJsonObject& frame, const QString& sessionId);
+    void handleRegistrations(const QJsonArray& registrations);
+    // An address a tab or frame has taken or is about to: sent away when it is blocked.
     void judgeShown(const QString& sessionId, const QString& frameId, const QString& url);
-    void enableInterception(const QString& sessionId);
+    void enableInterception();
+    // Every tab showing a blocked host to the block page, then nothing cached left to restore.
+    void leaveNoCachedCopy();
+    void clearCache();
+    void unregisterBlockedWorkers();
+    bool isBlocked(const QString& url) const;
     // Whether this navigation was already sent away; remembers it otherwise.
     bool isAlreadyHandled(const QString& sessionId, const QString& frameId, const QString& url,
                           const NavigationBlock& block);
@@ -66,9 +81,21 @@ private:
     DevToolsConnection& m_connection;
     NavigationInterceptor::Handlers m_handlers;
     QJsonArray m_patterns;
+    // The watched domains, to tell which hosts a new list adds.
+    QSet<QString> m_watchedDomains;
     // sessionId → targetId of the page sessions, and back.
     QHash<QString, QString> m_pageTargets;
     QHash<QString, QString> m_pageSessions;
+    // targetId → the address the page last reported.
+    QHash<QString, QString> m_pageURLs;
+    // frameId → sessionId of the page a child frame belongs to.
+    QHash<QString, QString> m_frameSessions;
+    // The page session that reports service worker registrations, and what it reported:
+    // registrationId → scope.
+    QString m_workerSession;
+    QHash<QString, QString> m_workerScopes;
+    // Set while the cache is to be emptied as soon as a page session exists.
+    bool m_isCacheClearPending = false;
     struct Handled
     {
         QString url;
@@ -77,4 +104,6 @@ private:
     };
     // sessionId + frameId → the last navigation sent away there.
     QHash<QString, Handled> m_handled;
+    // sessionId + frameId → what waits for the block page sent there to be under way.
+    QHash<QString, QList<std::function<void()>>> m_blockPagesUnderway;
 };

@@ -1,21 +1,92 @@
 #include "LoopbackHttp.h"
 
-#include "Platform/linux/EventWait.h"
-
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
-struct Answer
+// One request in flight, owned by the caller's context object and gone once it has answered.
+class Request : public QObject
 {
-    bool isComplete = false;
-    QString problem;
-    QByteArray body;
-};
+public:
+    Request(quint16 port, const QString& path, std::chrono::milliseconds timeLimit, QObject* context,
+            LoopbackHttp::Callback done)
+        : QObject(context), m_port(port), m_path(path), m_done(std::move(done))
+    {
+        m_socket.setProxy(QNetworkProxy::NoProxy);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            finish(Result<QByteArray>::failure(
+                m_wasConnected
+                    ? QStringLiteral("time limit reached waiting for the browser's answer to ") + m_path
+                    : QStringLiteral("time limit reached while connecting to port ") + QString::number(m_port)));
+        });
+        connect(&m_socket, &QTcpSocket::connected, this, [this] {
+            m_wasConnected = true;
+            m_socket.write("GET " + m_path.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           QByteArray::number(m_port) + "\r\nConnection: close\r\n\r\n");
+        });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(false); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { read(true); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError) {
+                read(true);
+            } else if (!m_wasConnected) {
+                finish(Result<QByteArray>::failure(QStringLiteral("cannot connect to port ") +
+                                                   QString::number(m_port) + QStringLiteral(": ") +
+                                                   m_socket.errorString()));
+            } else {
+                finish(Result<QByteArray>::failure(QStringLiteral("connection to the browser failed: ") +
+                                                   m_socket.errorString()));
+            }
+        });
+        m_timer.start(timeLimit);
+        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    }
 
-// Whole once the headers and Content-Length bytes are in, or when the server closed.
-Answer parseAnswer(const QByteArray& received, bool closed)
+private:
+    void read(bool closed)
+    {
+        m_received += m_socket.readAll();
+        if (m_received.size() > LoopbackHttp::kMaxBodySize) {
+            finish(Result<QByteArray>::failure(QStringLiteral("the browser's answer is too large")));
+            return;
+        }
+        const LoopbackHttp::Answer answer =
+            LoopbackHttp::parseAnswer(m_received, closed || m_socket.state() == QAbstractSocket::UnconnectedState);
+        if (!answer.isComplete)
+            return;
+        finish(answer.problem.isEmpty() ? Result<QByteArray>(answer.body)
+                                        : Result<QByteArray>::failure(answer.problem));
+    }
+
+    void finish(const Result<QByteArray>& result)
+    {
+        if (!m_done)
+            return;
+        const LoopbackHttp::Callback done = std::exchange(m_done, {});
+        m_timer.stop();
+        m_socket.disconnect(this);
+        m_socket.abort();
+        // Not from inside one of the socket's own signals.
+        deleteLater();
+        done(result);
+    }
+
+    quint16 m_port;
+    QString m_path;
+    LoopbackHttp::Callback m_done;
+    QTcpSocket m_socket;
+    QTimer m_timer;
+    QByteArray m_received;
+    bool m_wasConnected = false;
+};
+} // namespace
+
+LoopbackHttp::Answer LoopbackHttp::parseAnswer(const QByteArray& received, bool closed)
 {
     Answer answer;
     const qsizetype headerEnd = received.indexOf("\r\n\r\n");
@@ -47,76 +118,30 @@ Answer parseAnswer(const QByteArray& received, bool closed)
         }
     }
     const QByteArray body = received.mid(headerEnd + 4);
-    if (length ? body.size() < *length : !closed)
+    if (length && body.size() < *length) {
+        // Nothing more can come once the browser has closed.
+        if (closed) {
+            answer.isComplete = true;
+            answer.problem = QStringLiteral("the browser closed the connection in the middle of its answer");
+        }
+        return answer;
+    }
+    if (!length && !closed)
         return answer;
 
     answer.isComplete = true;
     if (status.size() < 2 || !status[0].startsWith("HTTP/1.")) {
         answer.problem = QStringLiteral("the browser's answer is not HTTP");
     } else if (status[1] != "200") {
-        answer.problem =
-            QStringLiteral("the browser answered HTTP ") + QString::fromLatin1(status[1].left(3));
+        answer.problem = QStringLiteral("the browser answered HTTP ") + QString::fromLatin1(status[1].left(3));
     } else {
         answer.body = length ? body.left(*length) : body;
     }
     return answer;
 }
-} // namespace
 
-Result<QByteArray> LoopbackHttp::get(quint16 port, const QString& path, const QDeadlineTimer& deadline)
+void LoopbackHttp::get(quint16 port, const QString& path, std::chrono::milliseconds timeLimit, QObject* context,
+                       Callback done)
 {
-    using R = Result<QByteArray>;
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    QByteArray received;
-    bool closed = false;
-    QString socketProblem;
-
-    EventWait connecting(
-        [&] { return socket.state() == QAbstractSocket::ConnectedState || !socketProblem.isEmpty(); });
-    QObject::connect(&socket, &QTcpSocket::connected, &connecting, &EventWait::wake);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &connecting,
-                     [&](QAbstractSocket::SocketError error) {
-                         if (error != QAbstractSocket::RemoteHostClosedError)
-                             socketProblem = socket.errorString();
-                         connecting.wake();
-                     });
-    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!connecting.wait(deadline))
-        return R::failure(QStringLiteral("time limit reached while connecting to port ") +
-                          QString::number(port));
-    if (!socketProblem.isEmpty())
-        return R::failure(QStringLiteral("cannot connect to port ") + QString::number(port) +
-                          QStringLiteral(": ") + socketProblem);
-
-    const QByteArray request = "GET " + path.toLatin1() +
-                               " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-                               "\r\nConnection: close\r\n\r\n";
-    socket.write(request);
-
-    Answer answer;
-    EventWait reading([&] {
-        received += socket.readAll();
-        if (received.size() > kMaxBodySize) {
-            answer = Answer{true, QStringLiteral("the browser's answer is too large"), {}};
-            return true;
-        }
-        if (!socketProblem.isEmpty()) {
-            answer = Answer{true, QStringLiteral("connection to the browser failed: ") + socketProblem, {}};
-            return true;
-        }
-        answer = parseAnswer(received, closed || socket.state() == QAbstractSocket::UnconnectedState);
-        return answer.isComplete;
-    });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &reading, &EventWait::wake);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &reading, &EventWait::wake);
-    QObject::connect(&socket, &QTcpSocket::disconnected, &reading, [&] {
-        closed = true;
-        reading.wake();
-    });
-    if (!reading.wait(deadline))
-        return R::failure(QStringLiteral("time limit reached waiting for the browser's answer to ") + path);
-    if (!answer.problem.isEmpty())
-        return R::failure(answer.problem);
-    return answer.body;
+    new Request(port, path, timeLimit, context, std::move(done));
 }

@@ -3,7 +3,10 @@
 #include "BrowsersSection.h"
 #include "CancelDelaySetting.h"
 #include "PasswordStore.h"
+#include "Platform/UserDefaults.h"
 #include "TarnwallApp/Widgets/Theme.h"
+#include "TarnwallApp/Widgets/ToggleSwitch.h"
+#include "UserDefaultsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,9 +79,10 @@ int delayMinutes(double hours)
 } // namespace
 
 AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                                 BrowserConnections browsers, PasswordStore& passwordStore, QWidget* parent)
+                                 BrowserConnections browsers, PasswordStore& passwordStore, UserDefaults& userDefaults,
+                                 QWidget* parent)
     : QDialog(parent), m_cancelUnlockDelayHours(cancelUnlockDelayHours), m_isLockActive(isLockActive),
-      m_passwordStore(passwordStore)
+      m_passwordStore(passwordStore), m_userDefaults(userDefaults)
 {
     setObjectName(QStringLiteral("settingsSheet"));
     setWindowTitle(QStringLiteral("Tarnwall 设置"));
@@ -112,8 +116,10 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(makeCancelDelaySection());
+    column->addWidget(makeBrowserClosingSection());
     column->addWidget(makePasswordSection());
     column->addWidget(new BrowsersSection(std::move(browsers), m_sections));
+    column->addWidget(makeAgentSection());
     column->addStretch();
 
     auto* scroll = new QScrollArea(this);
@@ -132,6 +138,7 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
     connect(&m_cancelUnlockDelayHours, &CancelDelaySetting::changed, this,
             &AppSettingsView::refreshCancelDelay);
     refreshCancelDelay();
+    refreshBrowserClosing();
     refreshPasswordSection();
     fitHeightToContent();
 }
@@ -276,12 +283,80 @@ QWidget* AppSettingsView::makePasswordSection()
     return section;
 }
 
+QWidget* AppSettingsView::makeAgentSection()
+{
+    m_agentSection = makeSection(this, QStringLiteral("agentSection"));
+    m_agentStatus = Theme::label(QString(), Theme::font(15), Theme::darkGrey(), m_agentSection);
+    m_agentStatus->setObjectName(QStringLiteral("agentStatusLabel"));
+    m_agentStatus->setWordWrap(true);
+    auto* column = new QVBoxLayout(m_agentSection);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->addWidget(m_agentStatus);
+    // Shown once someone tells the sheet how the agent runs.
+    m_agentSection->hide();
+    return m_agentSection;
+}
+
+void AppSettingsView::setAgentStatus(const QString& text)
+{
+    if (text == m_agentStatus->text() && m_agentSection->isVisibleTo(this))
+        return;
+    m_agentStatus->setText(text);
+    m_agentSection->show();
+}
+
+QString AppSettingsView::agentStatus() const
+{
+    return m_agentSection->isVisibleTo(this) ? m_agentStatus->text() : QString();
+}
+
 void AppSettingsView::setLockActive(bool isLockActive)
 {
     if (isLockActive == m_isLockActive)
         return;
     m_isLockActive = isLockActive;
     refreshCancelDelay();
+    refreshBrowserClosing();
+}
+
+QWidget* AppSettingsView::makeBrowserClosingSection()
+{
+    QWidget* section = makeSection(this, QStringLiteral("browserClosingSection"));
+    QLabel* heading = Theme::label(QStringLiteral("关闭无法拦截的浏览器"), Theme::font(18, QFont::DemiBold),
+                                   Theme::darkGrey(), section);
+    m_closingSwitch = new ToggleSwitch(section);
+    m_closingSwitch->setObjectName(QStringLiteral("browserClosingSwitch"));
+    m_closingSwitch->setAccessibleName(QStringLiteral("锁定之外也关闭无法拦截的浏览器"));
+    connect(m_closingSwitch, &ToggleSwitch::toggled, this, [this](bool closes) {
+        m_userDefaults.setNumber(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks, closes ? 1 : 0);
+    });
+
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(heading);
+    headingRow->addStretch();
+    headingRow->addWidget(m_closingSwitch);
+
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addLayout(headingRow);
+    column->addWidget(
+        makeNote(QStringLiteral("Tarnwall 无法连接的浏览器会在通知 10 秒后关闭，下次打开时恢复标签页。"
+                                "锁定期间总会关闭；关掉此开关后，锁定之外只通知、不关闭。"),
+                 section));
+    return section;
+}
+
+void AppSettingsView::refreshBrowserClosing()
+{
+    const std::optional<double> stored =
+        m_userDefaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
+    {
+        const QSignalBlocker blocker(m_closingSwitch);
+        m_closingSwitch->setChecked(!stored || *stored != 0);
+    }
+    // Like the other settings, it cannot be changed while a lock runs.
+    m_closingSwitch->setEnabled(!m_isLockActive);
 }
 
 void AppSettingsView::refreshCancelDelay()

@@ -12,19 +12,27 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class ToggleSwitch;
+class UserDefaults;
 
-// The settings sheet: the cancel delay, the settings password and the browsers, each with
-// its connection. Its fields and message start afresh each time it opens.
+// The settings sheet: the cancel delay, whether browsers Tarnwall cannot reach are closed
+// outside a lock, the settings password and the browsers, each with its connection. Its fields
+// and message start afresh each time it opens.
 class AppSettingsView : public QDialog
 {
     Q_OBJECT
 
 public:
     AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                    BrowserConnections browsers, PasswordStore& passwordStore, QWidget* parent = nullptr);
+                    BrowserConnections browsers, PasswordStore& passwordStore, UserDefaults& userDefaults,
+                    QWidget* parent = nullptr);
 
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
+    // "后台代理：…": whether the background agent runs and who keeps it running.
+    void setAgentStatus(const QString& text);
+    // Empty while none was handed in.
+    QString agentStatus() const;
 
     const QString& passwordStatusMessage() const { return m_passwordStatusMessage; }
     bool isPasswordStatusError() const { return m_isPasswordStatusError; }
@@ -34,18 +42,22 @@ public:
 
 private:
     QWidget* makeCancelDelaySection();
+    QWidget* makeBrowserClosingSection();
     QWidget* makePasswordSection();
+    QWidget* makeAgentSection();
     void savePassword();
     void removePassword();
     void setPasswordStatus(const QString& message, bool isError);
     void clearPasswordFields();
     void refreshCancelDelay();
+    void refreshBrowserClosing();
     void refreshPasswordSection();
     void fitHeightToContent();
 
     CancelDelaySetting& m_cancelUnlockDelayHours;
     bool m_isLockActive = false;
     PasswordStore& m_passwordStore;
+    UserDefaults& m_userDefaults;
     QString m_passwordStatusMessage;
     bool m_isPasswordStatusError = false;
 
@@ -54,6 +66,7 @@ private:
     QSlider* m_delaySlider = nullptr;
     QLabel* m_delayValue = nullptr;
     QLabel* m_delayNote = nullptr;
+    ToggleSwitch* m_closingSwitch = nullptr;
     QLabel* m_passwordState = nullptr;
     QLineEdit* m_currentPassword = nullptr;
     QLineEdit* m_newPassword = nullptr;
@@ -61,4 +74,6 @@ private:
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QWidget* m_agentSection = nullptr;
+    QLabel* m_agentStatus = nullptr;
 };

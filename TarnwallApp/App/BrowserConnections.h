@@ -4,11 +4,12 @@
 #include "Shared/Result.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
 // What the settings sheet's browsers section asks of this computer: each supported browser's
-// state, and connecting one for this user. Tests pass their own.
+// state, connecting one for this user, and preparing Firefox ESR's system part. Tests pass their own.
 struct BrowserConnections
 {
     std::function<QList<BrowserState>()> read;
@@ -16,8 +17,4 @@ struct BrowserConnections
     // Firefox ESR's system part (FirefoxSystemSetup): writes what it needs into the given folder
     // and returns the administrator command that copies it into place.
     std::function<Result<QStringList>(const QString& stagingFolder)> prepareFirefox;
-
-    // The real browsers, the user's configuration folder and the files beside the application.
-    // Defined beside main(): only the program reads the computer.
-    static BrowserConnections system();
 };

@@ -1,17 +1,15 @@
 #include "MenuBarContent.h"
 
-#include "PasswordPrompt.h"
+#include "BlockingSwitch.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
-#include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 namespace {
 constexpr int kMenuWidth = 280;
-constexpr int kPauseMinutes = 15;
 } // namespace
 
 MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent)
-    : QMenu(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt)
+    : QMenu(parent), m_viewModel(viewModel), m_switch(new BlockingSwitch(viewModel, passwordPrompt, this))
 {
     setObjectName(QStringLiteral("menuBarContent"));
     setTitle(QStringLiteral("Tarnwall"));
@@ -26,14 +24,18 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     m_statusSubtitle->setObjectName(QStringLiteral("statusSubtitleAction"));
     m_statusSubtitle->setEnabled(false);
     m_statusSubtitle->setFont(Theme::font(13));
+    m_unreachable = addAction(QString());
+    m_unreachable->setObjectName(QStringLiteral("unreachableBrowsersAction"));
+    m_unreachable->setEnabled(false);
+    m_unreachable->setFont(Theme::font(13));
     addSeparator();
 
     m_toggle = addAction(QString());
     m_toggle->setObjectName(QStringLiteral("toggleAction"));
-    connect(m_toggle, &QAction::triggered, this, &MenuBarContent::toggleBlocking);
+    connect(m_toggle, &QAction::triggered, m_switch, &BlockingSwitch::toggle);
     m_pause = addAction(QStringLiteral("暂停 15 分钟"));
     m_pause->setObjectName(QStringLiteral("pauseAction"));
-    connect(m_pause, &QAction::triggered, this, &MenuBarContent::pauseBlocking);
+    connect(m_pause, &QAction::triggered, m_switch, &BlockingSwitch::pause);
     m_rulesSeparator = addSeparator();
 
     for (int i = 0; i < kMaximumRuleLines; ++i) {
@@ -67,39 +69,21 @@ QList<QAction*> MenuBarContent::visibleRuleActions() const
     return visible;
 }
 
-void MenuBarContent::toggleBlocking()
-{
-    // A task of its own, so that the menu has closed before a password prompt opens.
-    postMainThreadTask(this, [this] {
-        if (m_viewModel.snapshot().activation.isEnabled &&
-            !m_passwordPrompt.requestPassword(QStringLiteral("关闭屏蔽"),
-                                              QStringLiteral("请输入设置密码以关闭屏蔽。")))
-            return;
-        m_viewModel.toggleEnabled();
-    });
-}
-
-void MenuBarContent::pauseBlocking()
-{
-    postMainThreadTask(this, [this] {
-        if (!m_passwordPrompt.requestPassword(QStringLiteral("暂停屏蔽"),
-                                              QStringLiteral("请输入设置密码以暂停屏蔽。")))
-            return;
-        m_viewModel.pause(kPauseMinutes);
-    });
-}
-
 void MenuBarContent::refresh()
 {
     m_statusTitle->setText(m_viewModel.statusTitle());
     m_statusSubtitle->setText(m_viewModel.statusSubtitle());
 
-    m_toggle->setText(m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
-                                                                  : QStringLiteral("开启屏蔽"));
-    const bool isScheduleActive = m_viewModel.activeSchedule().has_value();
-    m_toggle->setEnabled(!isScheduleActive);
-    m_toggle->setToolTip(isScheduleActive ? QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划")
-                                          : QString());
+    m_toggle->setText(m_switch->toggleText());
+    m_toggle->setEnabled(m_switch->canToggle());
+    m_toggle->setToolTip(m_switch->toggleRefusal());
+
+    QStringList unreachable;
+    for (const RunningApplication& browser : m_viewModel.unreachableBrowsers())
+        unreachable.append(browser.localizedName.value_or(QStringLiteral("浏览器")));
+    unreachable.removeDuplicates();
+    m_unreachable->setText(QStringLiteral("无法拦截：") + unreachable.join(QStringLiteral("、")));
+    m_unreachable->setVisible(!unreachable.isEmpty());
 
     const QList<BlockedSite> rules = m_viewModel.effectiveBlockedSites();
     for (int i = 0; i < kMaximumRuleLines; ++i) {

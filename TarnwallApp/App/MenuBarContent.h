@@ -4,6 +4,7 @@
 #include <QMenu>
 
 class AppViewModel;
+class BlockingSwitch;
 class PasswordPrompt;
 
 // The tray icon's menu: the blocking state in two lines, switching blocking on or off, a
@@ -20,6 +21,8 @@ public:
 
     QAction* statusTitleAction() const { return m_statusTitle; }
     QAction* statusSubtitleAction() const { return m_statusSubtitle; }
+    // "无法拦截：Chromium", shown while a running browser cannot be reached.
+    QAction* unreachableBrowsersAction() const { return m_unreachable; }
     QAction* toggleAction() const { return m_toggle; }
     QAction* pauseAction() const { return m_pause; }
     // The rule lines in use, in order.
@@ -32,14 +35,13 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    void toggleBlocking();
-    void pauseBlocking();
     void refresh();
 
     AppViewModel& m_viewModel;
-    PasswordPrompt& m_passwordPrompt;
+    BlockingSwitch* m_switch = nullptr;
     QAction* m_statusTitle = nullptr;
     QAction* m_statusSubtitle = nullptr;
+    QAction* m_unreachable = nullptr;
     QAction* m_toggle = nullptr;
     QAction* m_pause = nullptr;
     QAction* m_rulesSeparator = nullptr;

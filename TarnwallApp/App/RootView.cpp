@@ -29,12 +29,6 @@
 #include <cmath>
 
 namespace {
-QString panelStyle(const QString& objectName)
-{
-    return QStringLiteral("QFrame#") + objectName +
-           QStringLiteral(" { background: white; border: 1px solid rgba(0,0,0,36); border-radius: 14px; }");
-}
-
 QFrame* makeDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -53,9 +47,10 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 } // namespace
 
 RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
-                   UserDefaults& userDefaults, BrowserConnections browsers, QWidget* parent)
+                   UserDefaults& userDefaults, QWidget* parent)
     : QWidget(parent), m_viewModel(viewModel), m_passwordPrompt(passwordPrompt),
-      m_passwordStore(passwordStore), m_browsers(std::move(browsers)), m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
+      m_passwordStore(passwordStore), m_userDefaults(userDefaults),
+      m_cancelUnlockDelayHours(new CancelDelaySetting(userDefaults, this))
 {
     setObjectName(QStringLiteral("rootView"));
     setAutoFillBackground(true);
@@ -63,10 +58,19 @@ RootView::RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, Pass
     background.setColor(QPalette::Window, Theme::windowBackground());
     setPalette(background);
 
-    auto* column = new QVBoxLayout(this);
+    m_column = new QVBoxLayout(this);
+    QVBoxLayout* column = m_column;
     column->setContentsMargins(14, 8, 14, 14);
     column->setSpacing(14);
     column->addWidget(makeTopBar());
+    // Shown only while the stored configuration cannot be read.
+    m_storedConfigurationNotice = new QLabel(this);
+    m_storedConfigurationNotice->setObjectName(QStringLiteral("storedConfigurationNotice"));
+    m_storedConfigurationNotice->setWordWrap(true);
+    m_storedConfigurationNotice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #FFF4E5; color: #8A4B00; border: 1px solid #F0C890; border-radius: 8px; padding: 6px 10px; }"));
+    m_storedConfigurationNotice->hide();
+    column->addWidget(m_storedConfigurationNotice);
     column->addWidget(makeContentCard(), 1);
 
     connect(&m_viewModel, &AppViewModel::snapshotChanged, this, [this] {
@@ -89,7 +93,7 @@ QWidget* RootView::makeTopBar()
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("topBar"));
-    bar->setStyleSheet(panelStyle(bar->objectName()));
+    bar->setStyleSheet(Theme::panelStyle(bar->objectName()));
     bar->setFixedHeight(58);
 
     m_lockButton = new SymbolButton(QStringLiteral("play.fill"), 27, 38, bar);
@@ -136,7 +140,7 @@ QWidget* RootView::makeContentCard()
 {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("contentCard"));
-    card->setStyleSheet(panelStyle(card->objectName()));
+    card->setStyleSheet(Theme::panelStyle(card->objectName()));
 
     m_tabContent = new QStackedWidget(card);
     m_tabContent->setObjectName(QStringLiteral("tabContent"));
@@ -358,10 +362,23 @@ void RootView::showSettings()
     }
     m_settingsSheet = new AppSettingsView(
         *m_cancelUnlockDelayHours, m_viewModel.isBlockingActive(),
-        m_browsers, m_passwordStore, this);
+        m_browserConnections, m_passwordStore, m_userDefaults, this);
     m_settingsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsSheet->setWindowModality(Qt::WindowModal);
+    if (m_agentStatusProvider)
+        m_settingsSheet->setAgentStatus(m_agentStatusProvider());
     m_settingsSheet->open();
+}
+
+void RootView::setStatusStrip(QWidget* strip)
+{
+    strip->setParent(this);
+    m_column->insertWidget(0, strip);
+}
+
+void RootView::setAgentStatusProvider(std::function<QString()> provider)
+{
+    m_agentStatusProvider = std::move(provider);
 }
 
 void RootView::showAddSite()
@@ -437,6 +454,10 @@ void RootView::refreshWebsiteList()
 
 void RootView::refresh()
 {
+    const QString notice = m_viewModel.storedConfigurationNotice();
+    m_storedConfigurationNotice->setText(notice);
+    m_storedConfigurationNotice->setVisible(!notice.isEmpty());
+
     const bool isBlockingActive = m_viewModel.isBlockingActive();
     const bool isScheduleActive = this->isScheduleActive();
     const double visible = visibleDurationHours();
@@ -490,8 +511,12 @@ void RootView::refresh()
     m_removeSiteButton->setToolTip(removeHelp);
     m_removeSiteButton->setAccessibleName(removeHelp);
 
-    if (m_settingsSheet)
+    if (m_settingsSheet) {
         m_settingsSheet->setLockActive(isBlockingActive);
+        // The installer may start or find the agent while the sheet is open.
+        if (m_agentStatusProvider)
+            m_settingsSheet->setAgentStatus(m_agentStatusProvider());
+    }
     if (m_unlockWaitSheet)
         m_unlockWaitSheet->setNow(m_viewModel.now());
 }

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AddSitePrompt;
@@ -22,6 +23,7 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class ScheduleListView;
 class SymbolButton;
 class UnlockWaitView;
@@ -38,8 +40,14 @@ class RootView : public QWidget
 
 public:
     RootView(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, PasswordStore& passwordStore,
-             UserDefaults& userDefaults, BrowserConnections browsers = {}, QWidget* parent = nullptr);
+             UserDefaults& userDefaults, QWidget* parent = nullptr);
     ~RootView() override;
+
+    // What the settings sheet's browsers section reads and does.
+    void setBrowserConnections(BrowserConnections connections)
+    {
+        m_browserConnections = std::move(connections);
+    }
 
     FocusTab selectedTab() const { return m_selectedTab; }
     void selectTab(FocusTab tab);
@@ -60,6 +68,10 @@ public:
 
     void showSettings();
     void showAddSite();
+    // Above the lock bar, where the desktop has no tray for the tray menu's controls.
+    void setStatusStrip(QWidget* strip);
+    // Tells the settings sheet how the background agent runs, asked while it is open.
+    void setAgentStatusProvider(std::function<QString()> provider);
 
 private:
     QWidget* makeTopBar();
@@ -84,21 +96,24 @@ private:
     AppViewModel& m_viewModel;
     PasswordPrompt& m_passwordPrompt;
     PasswordStore& m_passwordStore;
-    // Handed to the settings sheet; the program passes the real browsers, tests their own.
-    BrowserConnections m_browsers;
+    UserDefaults& m_userDefaults;
     CancelDelaySetting* m_cancelUnlockDelayHours = nullptr;
 
     FocusTab m_selectedTab = FocusTab::websites;
     std::optional<QUuid> m_selectedSiteID;
     double m_durationHours = 0;
     std::optional<QDateTime> m_unlockWaitUntil;
+    std::function<QString()> m_agentStatusProvider;
 
     QPointer<AppSettingsView> m_settingsSheet;
+    BrowserConnections m_browserConnections;
     QPointer<UnlockWaitView> m_unlockWaitSheet;
     QPointer<AddSitePrompt> m_addSitePrompt;
 
+    QVBoxLayout* m_column = nullptr;
     SymbolButton* m_lockButton = nullptr;
     DurationSlider* m_slider = nullptr;
+    QLabel* m_storedConfigurationNotice = nullptr;
     QLabel* m_timeText = nullptr;
     SymbolButton* m_addHourButton = nullptr;
     SymbolButton* m_settingsButton = nullptr;

@@ -6,6 +6,7 @@
 #include "PasswordDialog.h"
 #include "PasswordStore.h"
 #include "RootView.h"
+#include "StatusStrip.h"
 #include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -32,8 +33,9 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
     m_delegate = std::make_unique<AppDelegate>(*m_passwordPrompt);
     m_delegate->setAlertParent(m_mainWindow.get());
 
-    m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults,
-                              std::move(services.browsers));
+    m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults);
+    m_rootView->setAgentStatusProvider(std::move(services.agentStatus));
+    m_rootView->setBrowserConnections(std::move(services.browsers));
     m_mainWindow->setCentralWidget(m_rootView);
     m_mainWindow->resize(980, 680);
     connect(m_mainWindow.get(), &MainWindow::appeared, this, &TarnwallApp::onAppear);
@@ -45,7 +47,11 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
             // Once the menu has closed.
             [this] { postMainThreadTask(this, [this] { requestQuit(); }); });
 
-    if (services.showsTrayIcon) {
+    if (!services.hasSystemTray) {
+        m_statusStrip = new StatusStrip(*m_viewModel, *m_passwordPrompt);
+        m_rootView->setStatusStrip(m_statusStrip);
+    }
+    if (services.hasSystemTray && services.showsTrayIcon) {
         m_trayIcon = new QSystemTrayIcon(this);
         m_trayIcon->setToolTip(QStringLiteral("Tarnwall"));
         m_trayIcon->setContextMenu(m_menuBarContent.get());

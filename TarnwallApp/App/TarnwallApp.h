@@ -17,6 +17,7 @@ class PasswordStore;
 class QSessionManager;
 class QSystemTrayIcon;
 class RootView;
+class StatusStrip;
 
 // The application as a whole: one model for the whole run, the main window with its content, the
 // tray icon with its menu, and the quit guard. Every showing of the window hands the model to the
@@ -34,11 +35,17 @@ public:
         std::unique_ptr<PasswordPrompt> passwordPrompt;
         // Installs or refreshes the background agent without waiting for it.
         std::function<void()> installAgent;
+        // "后台代理：…" for the settings sheet; when absent the sheet does not mention the agent.
+        std::function<QString()> agentStatus;
         // Ends the application after a granted quit.
         std::function<void()> quit;
-        bool showsTrayIcon = true;
-        // The browsers the settings sheet shows and connects; none when empty.
+        // The browsers the settings sheet shows and connects.
         BrowserConnections browsers;
+        // Whether the desktop shows tray icons. Without a tray, the main window carries the tray
+        // menu's state lines, switch and pause in a strip.
+        bool hasSystemTray = true;
+        // Tests without a desktop leave the tray icon itself out.
+        bool showsTrayIcon = true;
     };
 
     explicit TarnwallApp(Services services, QObject* parent = nullptr);
@@ -58,6 +65,8 @@ public:
     PasswordStore& passwordStore() { return *m_passwordStore; }
     // Null when the tray is not shown.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    // Null when the desktop has a tray.
+    StatusStrip* statusStrip() const { return m_statusStrip; }
     // The symbol the tray icon shows now.
     const QString& trayIconName() const { return m_trayIconName; }
 
@@ -75,6 +84,7 @@ private:
     RootView* m_rootView = nullptr;
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    StatusStrip* m_statusStrip = nullptr;
     QString m_trayIconName;
     std::function<void()> m_installAgent;
     std::function<void()> m_quit;

@@ -1,30 +1,44 @@
-#include "BrowserConnections.h"
+#include "Browsers/BrowserConnector.h"
+#include "Browsers/BrowserStateReader.h"
+#include "Browsers/ExtensionRoute.h"
+#include "Browsers/FirefoxSystemSetup.h"
+#include "Platform/linux/DevToolsRoute.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
+#include "Platform/linux/ProcWorkspace.h"
+#include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
+#include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Services/AgentLaunchService.h"
+#include "TarnwallApp/Services/AgentStatus.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 
 namespace {
-// The real model, settings file, agent installer, browsers and tray.
+// The real model, settings file, agent installer and tray.
 TarnwallApp::Services systemServices()
 {
     TarnwallApp::Services services;
     AppViewModel::Dependencies& model = services.model;
     model.store = std::make_unique<ConfigurationStore>();
     model.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
+    model.lastGood = std::make_unique<LastGoodConfiguration>();
     model.blockerPlatform = LinuxPlatform::blockerPlatform();
     model.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = std::make_shared<ProcWorkspace>();
+    watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
+    model.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };
@@ -35,10 +49,27 @@ TarnwallApp::Services systemServices()
     services.installAgent = [agentLaunchService] {
         agentLaunchService->installOrRefreshInBackground();
     };
+    services.agentStatus = [lockPath = AgentInstanceLock::defaultFilePath()] {
+        return AgentStatus::read(lockPath).text();
+    };
     services.quit = [] {
         QCoreApplication::quit();
     };
-    services.browsers = BrowserConnections::system();
+    // GNOME, for one, shows no tray icons without an extension.
+    services.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
+    const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
+    const BrowserConnector connector(browsers.configHome,
+                                     ExtensionFiles::locate(QCoreApplication::applicationDirPath()));
+    services.browsers =
+        BrowserConnections{[reader = BrowserStateReader(browsers)] { return reader.readAll(); },
+                           [connector](const SupportedBrowser& browser) {
+                               return connector.connect(browser);
+                           },
+                           [](const QString& stagingFolder) {
+                               return FirefoxSystemSetup::prepare(
+                                   FirefoxSystemSetup::Files::locate(QCoreApplication::applicationDirPath()),
+                                   stagingFolder);
+                           }};
     return services;
 }
 } // namespace
@@ -47,6 +78,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
+    LogText::escapeLogMessages();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());

@@ -1,6 +1,7 @@
 #include "AgentLaunchEnvironment.h"
 
 #include "AgentExecutable.h"
+#include "Shared/AgentInstanceLock.h"
 #include "Shared/StoragePaths.h"
 
 #include <QCoreApplication>
@@ -17,5 +18,6 @@ AgentLaunchEnvironment AgentLaunchEnvironment::current()
     environment.stateFolder = StoragePaths::stateFolder();
     environment.userId = uint(::getuid());
     environment.agentExecutable = AgentExecutable::locate(QCoreApplication::applicationDirPath());
+    environment.agentLockPath = AgentInstanceLock::defaultFilePath();
     return environment;
 }

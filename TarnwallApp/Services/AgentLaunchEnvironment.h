@@ -16,6 +16,8 @@ struct AgentLaunchEnvironment
     uint userId = 0;
     // The agent program to register; it may be missing.
     QString agentExecutable;
+    // The agent's one-agent lock, which tells whether one runs.
+    QString agentLockPath;
 
     // This process's user and folders, and the agent beside the running application.
     static AgentLaunchEnvironment current();

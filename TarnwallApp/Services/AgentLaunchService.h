@@ -13,7 +13,9 @@
 // Keeps the background agent registered with the user's service manager so that it starts at
 // login, restarts whenever it ends and runs the copy beside this application. Writes the
 // service file only when its bytes changed, then always re-registers and restarts the agent.
-// Reports only through "[Tarnwall][agent] " lines; never tells the caller anything.
+// Where the service manager does not answer (no systemd user manager), it starts the agent as a
+// process of its own and writes an XDG autostart entry instead, and says so. Reports only
+// through "[Tarnwall][agent] " lines; never tells the caller anything.
 class AgentLaunchService
 {
 public:
@@ -47,6 +49,12 @@ public:
 private:
     // Whether the file now holds new bytes; an error text when it could not be written.
     Result<bool> writeServiceFileIfChanged(const AgentServiceDefinition& definition) const;
+    static Result<bool> writeFileIfChanged(const QString& path, const QByteArray& bytes);
+    // Without a service manager: the agent as a process of its own unless one runs, and an
+    // autostart entry for the next login.
+    void runOnItsOwn() const;
+    // The agent's process id.
+    Result<qint64> startDetached() const;
     void say(const QString& message) const;
 
     Options m_options;

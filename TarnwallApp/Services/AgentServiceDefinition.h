@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One run of the service manager's tool.
 struct ToolInvocation
 {
@@ -26,4 +28,7 @@ struct AgentServiceDefinition
     QString toolPath;
     // All of them run, in order, whatever the earlier ones returned.
     QList<ToolInvocation> registration;
+    // Asks whether the service manager answers at all; a non-zero status means there is none
+    // for this user, and the agent is run on its own instead. Unset: always assumed present.
+    std::optional<QStringList> probe;
 };

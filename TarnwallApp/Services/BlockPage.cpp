@@ -22,6 +22,21 @@ const QString kAfterAddress = QStringLiteral("</p>\n"
                                              "</body>\n"
                                              "</html>");
 
+// The page shows at most this much of the blocked address: a browser takes addresses of
+// megabytes, but not a block page that repeats one, and nobody reads past the start.
+constexpr qsizetype kMaxShownAddress = 2000;
+
+QString shownAddress(const QString& address)
+{
+    if (address.size() <= kMaxShownAddress)
+        return address;
+    qsizetype end = kMaxShownAddress;
+    // Never half of a character.
+    if (address.at(end - 1).isHighSurrogate())
+        --end;
+    return address.left(end) + QStringLiteral("…");
+}
+
 // Besides letters, digits and "-._~", the characters a URI query may carry unencoded.
 const QByteArray kQueryCharacters = QByteArrayLiteral("!$&'()*+,;=:@/?");
 
@@ -59,7 +74,7 @@ QString BlockPage::document(const QString& blocked, const QString& matchedDomain
 {
     // Both values come from the browser or from page content, so they are escaped: a crafted
     // address must not add markup or script to the page.
-    return kBeforeDomain + htmlEscaped(matchedDomain) + kBetween + htmlEscaped(blocked) + kAfterAddress;
+    return kBeforeDomain + htmlEscaped(matchedDomain) + kBetween + htmlEscaped(shownAddress(blocked)) + kAfterAddress;
 }
 
 QString BlockPage::blockPageURL(const QString& blocked, const QString& matchedDomain)

@@ -42,11 +42,6 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
         return Result<QByteArray>::failure(
             QStringLiteral("the agent's path holds quotes, backslashes or control characters, which systemd "
                            "refuses in a program path"));
-    if (hasControlCharacters(environment.stateFolder))
-        return Result<QByteArray>::failure(QStringLiteral(
-            "the state folder's path holds control characters, which a unit file cannot carry"));
-
-    const QString logs = escapeSpecifiers(environment.stateFolder);
     const QString text =
         QStringLiteral("[Unit]\n"
                        "Description=Tarnwall background agent\n"
@@ -59,10 +54,13 @@ Result<QByteArray> SystemdUserService::unitFile(const AgentLaunchEnvironment& en
         escapeSpecifiers(environment.agentExecutable) +
         QStringLiteral("\"\n"
                        "Restart=always\n"
+                       // Status 0 is a second agent leaving the one that runs alone; the agent
+                       // itself never ends with it.
+                       "RestartPreventExitStatus=0\n"
                        "RestartSec=2\n"
-                       "StandardOutput=append:") +
-        logs + QStringLiteral("/TarnwallAgent.out.log\nStandardError=append:") + logs +
-        QStringLiteral("/TarnwallAgent.err.log\n"
+                       // The journal rotates; files appended to would grow without bound.
+                       "StandardOutput=journal\n"
+                       "StandardError=journal\n"
                        "\n"
                        "[Install]\n"
                        "WantedBy=default.target\n");
@@ -82,6 +80,8 @@ Result<AgentServiceDefinition> SystemdUserService::definition(const AgentLaunchE
     definition.privateFolder = environment.stateFolder;
     definition.toolName = QStringLiteral("systemctl");
     definition.toolPath = QStringLiteral("systemctl");
+    // Fails to connect without a user manager (a container, a session started without it).
+    definition.probe = QStringList{user, QStringLiteral("show"), QStringLiteral("--property=Version")};
     definition.registration = {
         {{user, QStringLiteral("daemon-reload")}, false},
         {{user, QStringLiteral("enable"), unitName()}, false},

@@ -5,9 +5,12 @@
 #include "Shared/ActivationRules.h"
 #include "Shared/CodePointOrder.h"
 #include "Shared/DomainNormalizer.h"
+#include "Shared/LockGuard.h"
+#include "Shared/LogText.h"
 #include "Shared/RuleList.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -36,16 +39,22 @@ template <typename T, typename Key> QList<T> sortedByText(QList<T> list, Key key
 
 AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)),
+      m_activityLogStore(std::move(dependencies.activityLogStore)), m_lastGood(std::move(dependencies.lastGood)),
       m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
       m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
-      m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
-      m_accessibilityBlocker(m_blockerPlatform)
+      m_browserWatch(std::move(dependencies.browserWatch)), m_writeLine(std::move(dependencies.writeLine)),
+      m_now(m_clock->now()), m_accessibilityBlocker(m_blockerPlatform)
 {
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.
     connect(&m_clockTimer, &QTimer::timeout, this, &AppViewModel::clockTick);
+    m_saveWorker.setMaxThreadCount(1);
+}
+
+AppViewModel::~AppViewModel()
+{
+    m_saveWorker.waitForDone();
 }
 
 // Derived values
@@ -132,16 +141,51 @@ void AppViewModel::load()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
+    // A save still running was computed against the version loaded before: take it over first,
+    // so that what follows starts from the file as it is now.
+    waitForSave();
     Result<BlockConfigurationSnapshot> loaded = m_store->loadSnapshot();
     if (loaded) {
         m_hasLoadedSnapshot = true;
-        setSnapshot(std::move(loaded).value());
+        m_hasLastGood = false;
+        BlockConfigurationSnapshot snapshot = std::move(loaded).value();
+        // Edits not saved yet stay what the user sees.
+        for (const ConfigurationEdit& edit : std::as_const(m_unsavedEdits))
+            edit(snapshot);
+        setSnapshot(std::move(snapshot));
     } else {
         qCWarning(lcModel).noquote() << QStringLiteral("加载配置失败：") + loaded.error();
     }
+    refreshStoredFileState();
     reconcileExpiredActivation(instant);
+    startSave();
     startClockIfNeeded();
     startAccessibilityBlockerIfNeeded();
+}
+
+void AppViewModel::refreshStoredFileState()
+{
+    const bool unreadable = m_store->isStoredFileUnreadable();
+    const bool wasUnreadable = std::exchange(m_isStoredFileUnreadable, unreadable);
+    // Never loaded: show what the agent enforces, its last good copy. Still never saved.
+    if (unreadable && !m_hasLoadedSnapshot && !m_hasLastGood && m_lastGood) {
+        if (Result<BlockConfigurationSnapshot> lastGood = m_lastGood->load()) {
+            m_hasLastGood = true;
+            setSnapshot(std::move(lastGood).value());
+            return;
+        }
+    }
+    if (unreadable != wasUnreadable)
+        Q_EMIT snapshotChanged();
+}
+
+QString AppViewModel::storedConfigurationNotice() const
+{
+    if (!m_isStoredFileUnreadable)
+        return QString();
+    if (m_hasLoadedSnapshot || m_hasLastGood)
+        return QStringLiteral("配置文件无法读取，正在执行上次成功读取的配置");
+    return QStringLiteral("配置文件无法读取，也没有上次成功读取的配置");
 }
 
 void AppViewModel::startClockIfNeeded()
@@ -156,17 +200,27 @@ void AppViewModel::startClockIfNeeded()
 void AppViewModel::clockTick()
 {
     const QDateTime instant = m_clock->now();
+    // Before the views hear of the new time, so that they show this pass's browsers.
+    if (m_browserWatch)
+        m_browserWatch->check(instant.toMSecsSinceEpoch(),
+                              !m_snapshot.effectiveBlockedSites(instant, m_calendar()).isEmpty(), false);
     setNow(instant);
     reconcileExpiredActivation(instant);
+    // Edits a failed save kept are tried again.
+    startSave();
+}
+
+QList<RunningApplication> AppViewModel::unreachableBrowsers() const
+{
+    return m_browserWatch ? m_browserWatch->unreachable() : QList<RunningApplication>();
 }
 
 void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    if (!ActivationExpiry::reconcile(changed.activation, at))
-        return;
     // Kept in memory even when the save fails.
-    commit(std::move(changed));
+    commit([at](BlockConfigurationSnapshot& snapshot) {
+        return ActivationExpiry::reconcile(snapshot.activation, at).has_value();
+    });
 }
 
 // Activation operations
@@ -175,7 +229,9 @@ void AppViewModel::startDurationLock(double hours)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation(ActivationRules::startLock(m_snapshot.activation, hours, instant));
+    applyActivation([hours, instant](const ActivationState& state, bool) {
+        return ActivationRules::startLock(state, hours, instant);
+    });
 }
 
 void AppViewModel::updateDurationLock(double hours)
@@ -185,44 +241,59 @@ void AppViewModel::updateDurationLock(double hours)
         return;
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    if (auto extended = ActivationRules::extendLock(m_snapshot.activation, hours, instant))
-        applyActivation(std::move(*extended));
+    applyActivation([hours, instant](const ActivationState& state, bool) {
+        return ActivationRules::extendLock(state, hours, instant);
+    });
 }
 
 void AppViewModel::requestStopDurationLock(double cancelDelayHours)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation(
-        ActivationRules::requestStop(m_snapshot.activation, cancelDelayHours, isBlockingActive(), instant));
+    applyActivation([cancelDelayHours, instant](const ActivationState& state, bool isBlockingActive) {
+        return ActivationRules::requestStop(state, cancelDelayHours, isBlockingActive, instant);
+    });
 }
 
 void AppViewModel::stopDurationLock()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation(ActivationRules::stop(m_snapshot.activation, instant));
+    applyActivation([instant](const ActivationState& state, bool) { return ActivationRules::stop(state, instant); });
 }
 
 void AppViewModel::toggleEnabled()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation(ActivationRules::toggle(m_snapshot.activation, isBlockingActive(), instant));
+    applyActivation([instant](const ActivationState& state, bool isBlockingActive) {
+        // A duration lock ends only by its end or a requested unlock, never by the switch.
+        if (isBlockingActive && LockGuard::isLockInForce(state, instant))
+            return state;
+        return ActivationRules::toggle(state, isBlockingActive, instant);
+    });
 }
 
 void AppViewModel::pause(int minutes)
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation(ActivationRules::pause(m_snapshot.activation, minutes, m_calendar(), instant));
+    applyActivation([minutes, instant, calendar = m_calendar()](const ActivationState& state, bool) {
+        return ActivationRules::pause(state, minutes, calendar, instant);
+    });
 }
 
-void AppViewModel::applyActivation(ActivationState activation)
+void AppViewModel::applyActivation(const ActivationRule& rule)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.activation = std::move(activation);
-    commit(std::move(changed));
+    // Decided again on another writer's version if there is one, with its own blocking state.
+    commit([rule, now = m_now, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        std::optional<ActivationState> next =
+            rule(snapshot.activation, snapshot.isBlockingActive(now, calendar));
+        if (!next)
+            return false;
+        snapshot.activation = std::move(*next);
+        return true;
+    });
 }
 
 std::optional<qint64> AppViewModel::remainingLockMs() const
@@ -240,29 +311,34 @@ void AppViewModel::addSite(const QString& domain, bool includesSubdomains)
     const QString normalized = DomainNormalizer::normalize(domain);
     if (normalized.isEmpty())
         return;
-    const bool known =
-        std::any_of(m_snapshot.sites.cbegin(), m_snapshot.sites.cend(),
-                    [&normalized](const BlockedSite& site) { return site.domain == normalized; });
-    if (known)
-        return;
     const QDateTime instant = m_clock->now();
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.sites.append(BlockedSite{QUuid::createUuid(), normalized, includesSubdomains, instant});
-    changed.activation.updatedAt = instant;
-    commit(std::move(changed));
+    commit([site = BlockedSite{QUuid::createUuid(), normalized, includesSubdomains, instant}](
+               BlockConfigurationSnapshot& snapshot) {
+        const bool known = std::any_of(snapshot.sites.cbegin(), snapshot.sites.cend(),
+                                       [&site](const BlockedSite& stored) { return stored.domain == site.domain; });
+        if (known)
+            return false;
+        snapshot.sites.append(site);
+        snapshot.activation.updatedAt = site.createdAt;
+        return true;
+    });
 }
 
 void AppViewModel::deleteSites(const QSet<QUuid>& ids)
 {
-    if (isDurationLockActive())
-        return;
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.sites.removeIf([&ids](const BlockedSite& site) { return ids.contains(site.id); });
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    const QDateTime instant = m_clock->now();
+    commit([ids, instant, now = m_now, calendar = m_calendar()](BlockConfigurationSnapshot& snapshot) {
+        // Sites cannot be removed under a lock or a schedule in force.
+        const OptionalInstant& lockedUntil = snapshot.activation.lockedUntil;
+        if ((lockedUntil && *lockedUntil > now) || snapshot.activeSchedule(now, calendar))
+            return false;
+        snapshot.sites.removeIf([&ids](const BlockedSite& site) { return ids.contains(site.id); });
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
-QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot) const
+QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot)
 {
     for (const Preset& preset : snapshot.presets) {
         if (preset.name == schedulePresetName())
@@ -277,22 +353,17 @@ QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot) const
 
 void AppViewModel::addDailySchedule()
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    const QUuid presetID = schedulePresetID(changed);
-    changed.schedules.append(ScheduleWindow{QUuid::createUuid(), presetID, QStringLiteral("每日锁定"), 540,
-                                            1080, WeekdaySet::all(), true});
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([id = QUuid::createUuid(), instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        const QUuid presetID = schedulePresetID(snapshot);
+        snapshot.schedules.append(
+            ScheduleWindow{id, presetID, QStringLiteral("每日锁定"), 540, 1080, WeekdaySet::all(), true});
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::updateSchedule(const ScheduleWindow& window)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    const auto found =
-        std::find_if(changed.schedules.begin(), changed.schedules.end(),
-                     [&window](const ScheduleWindow& stored) { return stored.id == window.id; });
-    if (found == changed.schedules.end())
-        return;
     ScheduleWindow updated = window;
     updated.startMinuteOfDay = std::clamp(updated.startMinuteOfDay, 0, kLastMinuteOfDay);
     updated.endMinuteOfDay = std::clamp(updated.endMinuteOfDay, 0, kLastMinuteOfDay);
@@ -303,17 +374,25 @@ void AppViewModel::updateSchedule(const ScheduleWindow& window)
                                      ? start + kDefaultScheduleLengthMinutes
                                      : start + kDefaultScheduleLengthMinutes - 1440;
     }
-    *found = updated;
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([updated, instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        const auto found =
+            std::find_if(snapshot.schedules.begin(), snapshot.schedules.end(),
+                         [&updated](const ScheduleWindow& stored) { return stored.id == updated.id; });
+        if (found == snapshot.schedules.end())
+            return false;
+        *found = updated;
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 void AppViewModel::deleteSchedule(const QUuid& id)
 {
-    BlockConfigurationSnapshot changed = m_snapshot;
-    changed.schedules.removeIf([&id](const ScheduleWindow& window) { return window.id == id; });
-    changed.activation.updatedAt = m_clock->now();
-    commit(std::move(changed));
+    commit([id, instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
+        snapshot.schedules.removeIf([&id](const ScheduleWindow& window) { return window.id == id; });
+        snapshot.activation.updatedAt = instant;
+        return true;
+    });
 }
 
 // Persistence
@@ -334,22 +413,76 @@ void AppViewModel::setNow(const QDateTime& instant)
     Q_EMIT nowChanged();
 }
 
-void AppViewModel::commit(BlockConfigurationSnapshot changed)
+void AppViewModel::commit(const ConfigurationEdit& edit)
 {
+    BlockConfigurationSnapshot changed = m_snapshot;
+    if (!edit(changed))
+        return;
     setSnapshot(std::move(changed));
-    persistAndRefresh();
-}
-
-void AppViewModel::persistAndRefresh()
-{
     // Until a load has succeeded the snapshot is the sample (or edits of it), and saving it would
     // replace whatever the user has stored. Such changes stay in memory.
     if (!m_hasLoadedSnapshot) {
         qCWarning(lcModel).noquote() << QStringLiteral("配置尚未成功加载，更改只保留在内存中");
         return;
     }
-    if (const Result<void> saved = m_store->saveSnapshot(m_snapshot); !saved)
-        qCWarning(lcModel).noquote() << QStringLiteral("保存配置失败：") + saved.error();
+    m_unsavedEdits.append(edit);
+    startSave();
+}
+
+void AppViewModel::startSave()
+{
+    if (m_saveJob || m_unsavedEdits.isEmpty() || !m_hasLoadedSnapshot)
+        return;
+    const quint64 id = ++m_lastSaveJobID;
+    // The model hears of the end by a queued call rather than a continuation of the future:
+    // waitForSave() may run the job on this thread, and the queued call then simply finds the
+    // job taken over. The destructor waits for the worker, so `this` outlives the job.
+    QFuture<Result<ConfigurationStore::Saved>> result = QtConcurrent::run(
+        &m_saveWorker, [this, id, store = m_store.get(), snapshot = m_snapshot, edits = m_unsavedEdits] {
+            Result<ConfigurationStore::Saved> saved = store->saveEdited(snapshot, edits);
+            QMetaObject::invokeMethod(this, [this, id] { finishSave(id); }, Qt::QueuedConnection);
+            return saved;
+        });
+    m_saveJob = SaveJob{id, m_unsavedEdits.size(), result};
+}
+
+void AppViewModel::waitForSave()
+{
+    while (m_saveJob) {
+        m_saveJob->result.waitForFinished();
+        finishSave(m_saveJob->id);
+    }
+}
+
+void AppViewModel::finishSave(quint64 job)
+{
+    if (!m_saveJob || m_saveJob->id != job)
+        return; // already taken over by waitForSave()
+    const SaveJob finished = *std::exchange(m_saveJob, std::nullopt);
+    Result<ConfigurationStore::Saved> saved = finished.result.result();
+    if (!saved) {
+        // Kept for the next tick; said once per kind of failure, not every second.
+        if (saved.error() != m_lastSaveError) {
+            m_lastSaveError = saved.error();
+            qCWarning(lcModel).noquote() << QStringLiteral("保存配置失败：") + saved.error();
+        }
+        refreshStoredFileState();
+        // An edit made while this save ran gets its own attempt at once.
+        if (m_unsavedEdits.size() > finished.editCount)
+            startSave();
+        return;
+    }
+    m_lastSaveError.clear();
+    m_unsavedEdits.remove(0, finished.editCount);
+    if (saved->reloaded) {
+        // Another writer's version with our edits made again; later edits go on top of it.
+        BlockConfigurationSnapshot merged = std::move(saved).value().snapshot;
+        for (const ConfigurationEdit& edit : std::as_const(m_unsavedEdits))
+            edit(merged);
+        setSnapshot(std::move(merged));
+    }
+    refreshStoredFileState();
+    startSave();
 }
 
 // Monitoring
@@ -416,6 +549,6 @@ void AppViewModel::openAccessibilitySettings()
 
 void AppViewModel::writeStdout(const QString& message)
 {
-    const QString line = QStringLiteral("[Tarnwall][accessibility] ") + message + u'\n';
+    const QString line = QStringLiteral("[Tarnwall][accessibility] ") + LogText::escaped(message) + u'\n';
     m_writeLine(line.toUtf8());
 }

@@ -6,14 +6,18 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
+#include "Shared/LastGoodConfiguration.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
+#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QTime>
 #include <QTimer>
 #include <QUuid>
@@ -25,7 +29,14 @@
 // The application's one state object: the configuration in memory, its one-second clock, every
 // operation that changes the configuration, the texts derived from it, and the application's own
 // blocker. Views observe the two change signals and call the operations; they never edit the
-// snapshot themselves. Everything runs on the thread that owns the model.
+// snapshot themselves. Everything runs on the thread that owns the model, except saving.
+//
+// Each operation is kept as an edit (ConfigurationEdit) until it is saved. Saves run on the
+// model's own save worker, one at a time, each with the newest snapshot and every edit not yet
+// saved, so an older snapshot can never be written after a newer one. When another writer
+// changed the file, the store makes the edits again on its version, with the same refusals, and
+// the model takes that over. A save that fails (the lock busy, the file unreadable) keeps the
+// edits and is tried again at the next clock tick.
 class AppViewModel : public QObject
 {
     Q_OBJECT
@@ -35,12 +46,16 @@ public:
     {
         std::unique_ptr<ConfigurationStore> store;
         std::unique_ptr<ActivityLogStore> activityLogStore;
+        // The agent's copy of the last good configuration, shown while the file is unreadable.
+        std::unique_ptr<LastGoodConfiguration> lastGood;
         // The model's blocker works through these; the workspace also opens the settings page.
         BlockerPlatform blockerPlatform;
         std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
         // A time of day in the user's short time style.
         std::function<QString(QTime)> formatShortTime;
+        // Lists the running browsers no route reaches; absent: none are looked for.
+        std::unique_ptr<UnreachableBrowserWatch> browserWatch;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
     };
@@ -50,6 +65,8 @@ public:
     static constexpr int kMaxActivityEntries = 200;
 
     explicit AppViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    // Waits for a save in progress.
+    ~AppViewModel() override;
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
     const QDateTime& now() const { return m_now; }
@@ -63,6 +80,8 @@ public:
     QString statusTitle() const;
     QString statusSubtitle() const;
     QString menuBarIconName() const;
+    // Set while the stored configuration file cannot be read: says so, and what is in force.
+    QString storedConfigurationNotice() const;
     // While blocking is active with a lock end set: the time left, 0 to 48 hours. Else none.
     std::optional<qint64> remainingLockMs() const;
 
@@ -71,6 +90,9 @@ public:
     QList<ScheduleWindow> schedules() const;
     // The rules in force at `now`, by domain; also what the blocker enforces.
     QList<BlockedSite> effectiveBlockedSites() const;
+    // Running browsers that no route has reached for the grace period while rules are in force
+    // ("无法拦截：Chromium、Brave Browser" in the tray); updated by the clock.
+    QList<RunningApplication> unreachableBrowsers() const;
 
     // Reads and reconciles the stored configuration; starts the clock and the blocker once.
     void load();
@@ -100,6 +122,11 @@ public:
     // Whether saves may reach the store: only after a load has succeeded.
     bool hasLoadedSnapshot() const { return m_hasLoadedSnapshot; }
     bool isClockRunning() const { return m_clockTimer.isActive(); }
+    // Edits made in memory and not saved yet, and whether a save is running.
+    qsizetype unsavedEditCount() const { return m_unsavedEdits.size(); }
+    bool isSaving() const { return m_saveJob.has_value(); }
+    // Blocks until the saves in progress, and those they start, have finished and been taken over.
+    void waitForSave();
     AccessibilityBlocker& accessibilityBlocker() { return m_accessibilityBlocker; }
 
 Q_SIGNALS:
@@ -109,26 +136,32 @@ Q_SIGNALS:
 private:
     void setSnapshot(BlockConfigurationSnapshot snapshot);
     void setNow(const QDateTime& instant);
-    // Replaces the snapshot with an edited copy and saves it.
-    void commit(BlockConfigurationSnapshot changed);
-    // Replaces the activation state with what a rule decided and saves.
-    void applyActivation(ActivationState activation);
+    // Makes the edit on the snapshot in memory and saves it, unless the edit refuses.
+    void commit(const ConfigurationEdit& edit);
+    // What an activation rule decides from the stored state and whether blocking is active;
+    // none when it changes nothing.
+    using ActivationRule = std::function<std::optional<ActivationState>(const ActivationState&, bool)>;
+    void applyActivation(const ActivationRule& rule);
     void reconcileExpiredActivation(const QDateTime& at);
-    void persistAndRefresh();
+    void startSave();
+    void finishSave(quint64 job);
+    void refreshStoredFileState();
     void startClockIfNeeded();
     void startAccessibilityBlockerIfNeeded();
     void openAccessibilitySettings();
-    QUuid schedulePresetID(BlockConfigurationSnapshot& snapshot) const;
+    static QUuid schedulePresetID(BlockConfigurationSnapshot& snapshot);
     QString shortTime(const QDateTime& instant) const;
     const QList<BlockedSite>& sortedByDomain(const QList<BlockedSite>& sites) const;
     void writeStdout(const QString& message);
 
     std::unique_ptr<ConfigurationStore> m_store;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
+    std::unique_ptr<LastGoodConfiguration> m_lastGood;
     BlockerPlatform m_blockerPlatform;
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
     std::function<QString(QTime)> m_formatShortTime;
+    std::unique_ptr<UnreachableBrowserWatch> m_browserWatch;
     std::function<void(const QByteArray&)> m_writeLine;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
@@ -139,6 +172,21 @@ private:
     bool m_hasStartedAccessibilityBlocker = false;
     bool m_hasStartedClock = false;
     bool m_hasLoadedSnapshot = false;
+    bool m_isStoredFileUnreadable = false;
+    bool m_hasLastGood = false;
+
+    struct SaveJob
+    {
+        quint64 id = 0;
+        qsizetype editCount = 0;
+        QFuture<Result<ConfigurationStore::Saved>> result;
+    };
+    QList<ConfigurationEdit> m_unsavedEdits;
+    std::optional<SaveJob> m_saveJob;
+    quint64 m_lastSaveJobID = 0;
+    QString m_lastSaveError;
+    // Declared after the store: destroyed first, it waits for a save still running.
+    QThreadPool m_saveWorker;
     std::optional<QDateTime> m_lastPermissionWarningAt;
     // The last list sorted for the views and the blocker, and the list it was sorted from.
     mutable QList<BlockedSite> m_sortedSitesSource;

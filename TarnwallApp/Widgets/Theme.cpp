@@ -135,6 +135,12 @@ void Theme::applyApplicationLook(QApplication& application)
         teal + QStringLiteral("; }"));
 }
 
+QString Theme::panelStyle(const QString& objectName)
+{
+    return QStringLiteral("QFrame#") + objectName +
+           QStringLiteral(" { background: white; border: 1px solid rgba(0,0,0,36); border-radius: 14px; }");
+}
+
 QLabel* Theme::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

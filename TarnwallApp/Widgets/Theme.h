@@ -36,6 +36,8 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont digitsFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A text in a font and colour, on whatever lies behind it.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// The style sheet of a white panel with rounded corners and a light border, for the frame named.
+QString panelStyle(const QString& objectName);
 // Fills `container` with the centred column that stands in for an empty list: a symbol, a
 // title and one line of explanation.
 void fillEmptyState(QWidget* container, const QPixmap& symbol, const QString& title, int titleSize,

@@ -84,6 +84,20 @@ async function applyRules(domains, hosts) {
   });
 }
 
+// The browser does not let an extension load a data: address in a tab, so a block page the
+// engine built (and already recorded) is shown by the extension's page instead. The page gets it
+// by a one-time token, so no web page can make the extension's page show a document of its own.
+const shownPages = new Map();
+
+function navigableURL(url) {
+  const prefix = "data:text/html;charset=utf-8,";
+  if (!url.startsWith(prefix))
+    return url;
+  const token = crypto.randomUUID();
+  shownPages.set(token, decodeURIComponent(url.slice(prefix.length)));
+  return BLOCK_PAGE + "?shown=" + token;
+}
+
 function isString(value) {
   return typeof value === "string";
 }
@@ -130,7 +144,7 @@ function receive(message) {
     break;
   case "navigate":
     if (isTabId(message.tabId) && isString(message.url))
-      chrome.tabs.update(message.tabId, { url: message.url }).catch(() => {});
+      chrome.tabs.update(message.tabId, { url: navigableURL(message.url) }).catch(() => {});
     break;
   case "page": {
     const answer = pageRequests.get(message.request);
@@ -226,7 +240,15 @@ chrome.windows.onFocusChanged.addListener(reportTabs);
 
 // A block page asks for its document; the host answers and records the blocked visit.
 chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
-  if (sender.id !== chrome.runtime.id || !message || message.type !== "blockPage" || !isString(message.url))
+  if (sender.id !== chrome.runtime.id || !message)
+    return false;
+  if (message.type === "shownPage" && isString(message.token)) {
+    const document = shownPages.get(message.token);
+    shownPages.delete(message.token);
+    sendResponse(document === undefined ? { type: "page" } : { type: "page", document });
+    return false;
+  }
+  if (message.type !== "blockPage" || !isString(message.url))
     return false;
   const request = nextPageRequest++;
   pageRequests.set(request, sendResponse);

@@ -1,10 +1,11 @@
 // The block page. It stands for the address after "#"; the host answers with Tarnwall's block
 // page for it (naming the matched rule) and records the visit, once per blocked navigation:
-// a reload of this page is not asked again.
+// a reload of this page does not record again. With "?shown=<token>" it shows a block page the
+// host already recorded, which the extension keeps for it under that token.
 "use strict";
 
 const blocked = location.hash.slice(1);
-document.getElementById("address").textContent = blocked;
+const shownToken = new URLSearchParams(location.search).get("shown");
 
 function show(html) {
   const parsed = new DOMParser().parseFromString(html, "text/html");
@@ -12,7 +13,13 @@ function show(html) {
   document.body.replaceWith(document.adoptNode(parsed.body));
 }
 
-if (blocked !== "") {
+if (shownToken !== null) {
+  chrome.runtime.sendMessage({ type: "shownPage", token: shownToken }, (answer) => {
+    if (!chrome.runtime.lastError && answer && typeof answer.document === "string")
+      show(answer.document);
+  });
+} else if (blocked !== "") {
+  document.getElementById("address").textContent = blocked;
   const asked = history.state && history.state.tarnwallAsked;
   chrome.runtime.sendMessage({ type: "blockPage", url: blocked, record: !asked }, (answer) => {
     if (chrome.runtime.lastError || !answer)

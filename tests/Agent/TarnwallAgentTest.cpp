@@ -5,7 +5,16 @@
 #include "TemporaryHome.h"
 #include "TestInstants.h"
 
+#include "LogCapture.h"
+#include "TarnwallAgent/AgentLogging.h"
+
 #include <QFile>
+
+#include <functional>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,25 +37,31 @@ public:
             return Result<std::optional<BlockConfigurationSnapshot>>::failure(QStringLiteral("disk on fire"));
         return ConfigurationStore::loadSnapshotIfChanged();
     }
-    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override
+    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot,
+                             const QList<ConfigurationEdit>& edits) override
     {
         ++saves;
         if (failSaves)
-            return Result<void>::failure(QStringLiteral("read-only disk"));
-        return ConfigurationStore::saveSnapshot(snapshot);
+            return Result<Saved>::failure(QStringLiteral("read-only disk"));
+        return ConfigurationStore::saveEdited(snapshot, edits);
     }
 };
 
 class TarnwallAgentTest : public ::testing::Test
 {
 protected:
-    TarnwallAgentTest()
+    TarnwallAgentTest() { m_agent = makeAgent(); }
+
+    // A new agent process over the same home.
+    std::unique_ptr<TarnwallAgent> makeAgent()
     {
         auto store = std::make_unique<FlakyStore>(m_home.configurationFile());
         m_store = store.get();
         TarnwallAgent::Dependencies dependencies;
         dependencies.store = std::move(store);
         dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
+        dependencies.lastGood = std::make_unique<LastGoodConfiguration>(
+            m_home.stateHome() + QStringLiteral("/tarnwall/last-good-configuration.json"));
         dependencies.blocker = std::make_unique<AccessibilityBlocker>(m_desktop.blockerPlatform());
         dependencies.clock = m_clock;
         dependencies.calendar = [] {
@@ -55,7 +70,7 @@ protected:
         dependencies.writeLine = [this](const QByteArray& line) {
             m_lines.append(QString::fromUtf8(line));
         };
-        m_agent = std::make_unique<TarnwallAgent>(std::move(dependencies));
+        return std::make_unique<TarnwallAgent>(std::move(dependencies));
     }
 
     void storeSnapshot(const BlockConfigurationSnapshot& snapshot)
@@ -221,6 +236,31 @@ TEST(ConfigurationSummaryTest, DescribesTheConfigurationInForce)
     EXPECT_TRUE(summary.build(snapshot, now, kUtc).endsWith(QStringLiteral("rules=3: B.com, b.com, c.com")));
 }
 
+TEST(ConfigurationSummaryTest, LongRuleListsShowTheFirstFiftyAndACount)
+{
+    const QDateTime now = utc("2026-03-02T08:00:00Z");
+    BlockConfigurationSnapshot snapshot;
+    snapshot.activation = {true, {}, {}, {}, now};
+    const auto withSites = [&](int count) {
+        snapshot.sites.clear();
+        for (int i = count - 1; i >= 0; --i)
+            snapshot.sites.append({QUuid::createUuid(), QStringLiteral("s%1.example").arg(i, 6, 10, QLatin1Char('0')),
+                                   true, now});
+        return ConfigurationSummary().build(snapshot, now, kUtc);
+    };
+
+    // Fifty rules: every name, as always.
+    const QString fifty = withSites(50);
+    EXPECT_TRUE(fifty.contains(QStringLiteral("rules=50: s000000.example, s000001.example")));
+    EXPECT_TRUE(fifty.endsWith(QStringLiteral("s000048.example, s000049.example")));
+    EXPECT_EQ(fifty.count(QStringLiteral(".example")), 50);
+
+    const QString large = withSites(100'000);
+    EXPECT_LT(large.toUtf8().size(), 4096);
+    EXPECT_TRUE(large.contains(QStringLiteral("rules=100000: s000000.example, s000001.example")));
+    EXPECT_TRUE(large.endsWith(QStringLiteral("s000049.example, … 99950 more")));
+}
+
 TEST_F(TarnwallAgentTest, PicksUpEveryChangeOfTheStoredFile)
 {
     BlockConfigurationSnapshot snapshot = BlockConfigurationSnapshot::sample();
@@ -235,14 +275,83 @@ TEST_F(TarnwallAgentTest, PicksUpEveryChangeOfTheStoredFile)
     EXPECT_EQ(m_agent->snapshot(), snapshot);
     EXPECT_TRUE(m_lines.last().endsWith(QStringLiteral("rules=3: reddit.com, x.com, yautube.com\n")));
 
-    // A broken file is reported every second and the last good snapshot stays in force.
+    // A broken file is reported once and the last good snapshot stays in force.
     QFile file(m_home.configurationFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("{");
     file.close();
+    LogCapture log(lcAgent());
+    m_agent->timerTick();
     m_agent->timerTick();
     m_agent->timerTick();
     EXPECT_EQ(m_agent->snapshot(), snapshot);
+    EXPECT_EQ(log.texts().filter(QStringLiteral("加载配置失败")).size(), 1) << log.texts().join(u'\n').toStdString();
+}
+
+TEST_F(TarnwallAgentTest, AnUnreadableFileAtStartKeepsTheLastGoodLockInForce)
+{
+    const QDateTime lockEnd = m_clock->now().addSecs(3600);
+    BlockConfigurationSnapshot locked = BlockConfigurationSnapshot::sample();
+    locked.activation = {true, {}, lockEnd, {}, m_clock->now()};
+    const QByteArray path = QFile::encodeName(m_home.configurationFile());
+
+    struct Breakage
+    {
+        const char* description;
+        std::function<void()> apply;
+    };
+    const Breakage breakages[] = {
+        {"garbage appended",
+         [&] {
+             QFile file(m_home.configurationFile());
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(" garbage");
+         }},
+        {"a format from the future",
+         [&] {
+             QFile file(m_home.configurationFile());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("{\"version\": 2}");
+         }},
+        {"no permission to read", [&] { ::chmod(path.constData(), 0); }},
+    };
+    for (const Breakage& breakage : breakages) {
+        SCOPED_TRACE(breakage.description);
+        if (::geteuid() == 0 && std::string_view(breakage.description) == "no permission to read")
+            continue; // root reads it anyway
+        ::chmod(path.constData(), 0600);
+        storeSnapshot(locked);
+        m_agent = makeAgent();
+        m_agent->start();
+
+        breakage.apply();
+        struct stat before
+        {};
+        ASSERT_EQ(::stat(path.constData(), &before), 0);
+        m_agent = makeAgent();
+        LogCapture log(lcAgent());
+        m_agent->start();
+
+        EXPECT_TRUE(m_agent->isStoredFileUnreadable());
+        EXPECT_EQ(m_agent->snapshot(), locked);
+        EXPECT_EQ(m_agent->snapshot().effectiveBlockedSites(m_clock->now(), kUtc).size(), 3);
+        EXPECT_TRUE(log.texts().join(u'\n').contains(QStringLiteral("上次成功读取的配置")));
+
+        // The lock ends in memory; the file is never written.
+        m_clock->set(lockEnd);
+        m_agent->timerTick();
+        m_agent->timerTick();
+        EXPECT_FALSE(m_agent->snapshot().activation.lockedUntil);
+        struct stat after
+        {};
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(log.texts().filter(QStringLiteral("加载配置失败")).size(), 1);
+        m_clock->set(lockEnd.addSecs(-3600));
+    }
+    ::chmod(path.constData(), 0600);
 }
 
 } // namespace

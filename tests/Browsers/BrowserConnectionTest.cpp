@@ -2,6 +2,7 @@
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/BrowserStateReader.h"
 #include "Browsers/ExtensionIdentity.h"
+#include "Browsers/ExtensionRoute.h"
 #include "FakeProc.h"
 #include "TarnwallCtl/BrowsersCommand.h"
 #include "TarnwallCtl/CommandLine.h"
@@ -154,6 +155,35 @@ TEST_F(BrowserConnectionTest, EachStateIsToldApart)
     writeFile(configHome() + QStringLiteral("/chromium/Default/Preferences"),
               R"({"extensions":{"external_uninstalls":["gjgcilladeleajdkbefpkpkoagpojmpa"]}})");
     EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ExtensionRemoved);
+}
+
+// A connected browser must count as reached, or a lock would close it as one Tarnwall cannot see.
+TEST_F(BrowserConnectionTest, TheExtensionRouteReachesABrowserOnlyWhileItsHostRuns)
+{
+    ExtensionRoute route(HostPresence(m_dir.path() + QStringLiteral("/run"), m_proc.root()), m_proc.root());
+    m_proc.write({.pid = 41, .arguments = {"/usr/lib/chromium/chromium", "--no-first-run"}});
+    m_proc.write({.pid = 42, .arguments = {"/opt/google/chrome/chrome"}});
+    const RunningApplication chromium{std::nullopt, QStringLiteral("Chromium"), 41};
+    const RunningApplication chrome{std::nullopt, QStringLiteral("Google Chrome"), 42};
+    EXPECT_FALSE(route.reaches(chromium));
+
+    writeFile(m_dir.path() + QStringLiteral("/run/43"), "chromium");
+    EXPECT_FALSE(route.reaches(chromium)) << "an announcement whose host is gone";
+    m_proc.write({.pid = 43, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}});
+    EXPECT_TRUE(route.reaches(chromium));
+    EXPECT_FALSE(route.reaches(chrome));
+    EXPECT_FALSE(route.reaches(RunningApplication{std::nullopt, std::nullopt, 99})) << "a browser that ended";
+
+    // Firefox ESR's host is started by its main process like any other.
+    m_proc.write({.pid = 44, .arguments = {"/usr/lib/firefox-esr/firefox-esr"}});
+    const RunningApplication firefox{std::nullopt, QStringLiteral("Firefox ESR"), 44};
+    EXPECT_FALSE(route.reaches(firefox));
+    writeFile(m_dir.path() + QStringLiteral("/run/45"), "firefox-esr");
+    m_proc.write({.pid = 45,
+                  .arguments = {"/usr/libexec/TarnwallBrowserHost",
+                                "/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json",
+                                "tarnwall@tarnwall.io"}});
+    EXPECT_TRUE(route.reaches(firefox));
 }
 
 TEST(BrowserStateTest, TheWordsSayWhetherARestartIsStillNeeded)

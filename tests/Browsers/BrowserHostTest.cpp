@@ -1,6 +1,7 @@
 #include "BrowserHost/BrowserHost.h"
 #include "BrowserHost/ExtensionBrowserAutomation.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SimulatedAccessibilityTree.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/WaitUntil.h"
 
@@ -57,7 +58,8 @@ protected:
                 std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries,
                                                    m_home.activityLogFile()),
                 m_clock, [] { return Calendar(QTimeZone::utc()); },
-                RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 1}},
+                RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 1},
+                std::make_shared<SimulatedAccessibilityTree>()},
             &m_session);
     }
 

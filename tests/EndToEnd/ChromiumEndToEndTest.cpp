@@ -13,7 +13,7 @@ TEST_F(ChromiumEndToEndTest, BlocksASubdomainOfABlockedHostAndLeavesOtherHostsAl
         << page.toStdString();
     EXPECT_TRUE(page.contains(blocked)) << page.toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return !activity().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !activity().isEmpty(); }, 5000)) << m_agent.output().right(3000).toStdString();
     const QList<BlockActivity> entries = activity();
     EXPECT_EQ(entries.first().hostname, QStringLiteral("news.blocked.test"));
     EXPECT_EQ(entries.first().matchedDomain, QStringLiteral("blocked.test"));

@@ -222,9 +222,12 @@ TEST_F(NavigationInterceptionTest, AnAgentStartedAgainMidSessionHoldsNavigations
 
 TEST_F(NavigationInterceptionTest, TwoBridgesAtOnceHandleANavigationOnceAndLeaveNoTabWaiting)
 {
+    // It stands in for the application's own blocker beside the agent, so it has a runtime
+    // folder of its own: in the agent's, the one-agent lock would send it away.
     AgentProcess second;
     const Result<void> started =
-        second.start(QStringLiteral(TARNWALL_AGENT_PATH), m_home.configHome(), m_home.stateHome());
+        second.start(QStringLiteral(TARNWALL_AGENT_PATH), m_home.configHome(), m_home.stateHome(), true,
+                     m_home.stateHome() + QStringLiteral("/second"));
     ASSERT_TRUE(started) << started.error().toStdString();
     ASSERT_TRUE(openAllowedPage());
     ASSERT_TRUE(waitUntil([&] { return second.output().contains("allow host=allowed.test"); }, 10000));

@@ -1,11 +1,15 @@
 #include "GuiFixture.h"
 #include "TarnwallApp/App/AppDelegate.h"
+#include "TarnwallApp/App/AppSettingsView.h"
 #include "TarnwallApp/App/MainWindow.h"
 #include "TarnwallApp/App/MenuBarContent.h"
 #include "TarnwallApp/App/RootView.h"
 #include "TarnwallApp/App/SingleInstance.h"
+#include "TarnwallApp/App/StatusStrip.h"
 #include "TarnwallApp/App/TarnwallApp.h"
+#include "TarnwallApp/Widgets/ToggleSwitch.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,7 +53,7 @@ void answerQuitRefusal(QWidget* window)
 class LifecycleTest : public GuiTest
 {
 protected:
-    TarnwallApp& app(bool showsTrayIcon = false)
+    TarnwallApp& app(bool showsTrayIcon = false, bool hasSystemTray = true)
     {
         if (!m_app) {
             TarnwallApp::Services services;
@@ -77,6 +81,10 @@ protected:
                 ++quits;
             };
             services.showsTrayIcon = showsTrayIcon;
+            services.hasSystemTray = hasSystemTray;
+            services.agentStatus = [this] {
+                return agentStatus;
+            };
             m_app = std::make_unique<TarnwallApp>(std::move(services));
         }
         return *m_app;
@@ -98,6 +106,7 @@ protected:
         return snapshot;
     }
 
+    QString agentStatus = QStringLiteral("后台代理：未运行，退出 Tarnwall 后屏蔽将停止");
     int installs = 0;
     int quits = 0;
     QList<bool> loadedWhenInstalled;
@@ -276,4 +285,100 @@ TEST(SingleInstanceTest, NobodyAnsweringIsReported)
     QTemporaryDir folder;
     SingleInstance lonely(folder.path());
     EXPECT_FALSE(lonely.activateRunningInstance(200));
+}
+
+TEST_F(LifecycleTest, WithATrayTheWindowHasNoStatusStrip)
+{
+    app(false, true).start();
+    settle();
+    EXPECT_EQ(app().statusStrip(), nullptr);
+    EXPECT_EQ(app().mainWindow().findChild<StatusStrip*>(), nullptr);
+}
+
+TEST_F(LifecycleTest, WithoutATrayTheWindowCarriesTheSwitchAndThePause)
+{
+    storeSnapshot(enabledSnapshot());
+    app(false, false).start();
+    settle();
+    StatusStrip* strip = app().statusStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(app().trayIcon(), nullptr);
+    auto* title = find<QLabel>(strip, "statusStripTitle");
+    auto* subtitle = find<QLabel>(strip, "statusStripSubtitle");
+    auto* toggle = find<ToggleSwitch>(strip, "blockingSwitch");
+    auto* pause = find<QAbstractButton>(strip, "pauseButton");
+    ASSERT_TRUE(title && subtitle && toggle && pause);
+    EXPECT_EQ(title->text(), QStringLiteral("屏蔽已开启"));
+    EXPECT_EQ(subtitle->text(), QStringLiteral("辅助功能模式下当前监控 3 个域名"));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(pause->text(), QStringLiteral("暂停 15 分钟"));
+
+    // Switching off asks for the password; a refusal leaves blocking and the switch on.
+    prompt.answerNext(false);
+    click(toggle);
+    EXPECT_TRUE(app().viewModel().snapshot().activation.isEnabled);
+    EXPECT_TRUE(toggle->isChecked());
+    prompt.answerNext(true);
+    click(toggle);
+    EXPECT_FALSE(app().viewModel().snapshot().activation.isEnabled);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(title->text(), QStringLiteral("屏蔽已关闭"));
+
+    // Switching on never asks.
+    click(toggle);
+    EXPECT_TRUE(app().viewModel().snapshot().activation.isEnabled);
+    ASSERT_EQ(prompt.requests().size(), 2);
+    EXPECT_EQ(prompt.requests()[1].title, QStringLiteral("关闭屏蔽"));
+
+    // The pause asks every time.
+    prompt.answerNext(false);
+    click(pause);
+    EXPECT_FALSE(app().viewModel().snapshot().activation.pausedUntil.has_value());
+    prompt.answerNext(true);
+    click(pause);
+    EXPECT_EQ(app().viewModel().snapshot().activation.pausedUntil, at(15 * 60));
+    EXPECT_EQ(subtitle->text(), QStringLiteral("已暂停至 10:15"));
+    ASSERT_EQ(prompt.requests().size(), 4);
+    EXPECT_EQ(prompt.requests()[3].title, QStringLiteral("暂停屏蔽"));
+    EXPECT_EQ(prompt.unusedAnswers(), 0);
+
+    // Closing the window leaves the application running; showing it again brings the strip back.
+    app().mainWindow().close();
+    settle();
+    EXPECT_EQ(quits, 0);
+    app().showMainWindow();
+    settle();
+    EXPECT_TRUE(strip->isVisible());
+}
+
+TEST_F(LifecycleTest, ScheduleInForceDisablesTheStripsSwitchOnly)
+{
+    BlockConfigurationSnapshot snapshot = enabledSnapshot();
+    snapshot.schedules.append(dailyWindow("专注", 9 * 60, 18 * 60));
+    storeSnapshot(snapshot);
+    app(false, false).start();
+    settle();
+    auto* toggle = find<ToggleSwitch>(app().statusStrip(), "blockingSwitch");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("计划锁定中，请到计划页关闭或调整计划"));
+    EXPECT_TRUE(find<QAbstractButton>(app().statusStrip(), "pauseButton")->isEnabled());
+}
+
+TEST_F(LifecycleTest, SettingsSheetSaysHowTheAgentRuns)
+{
+    running().rootView().showSettings();
+    AppSettingsView* sheet = app().rootView().settingsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->agentStatus(), QStringLiteral("后台代理：未运行，退出 Tarnwall 后屏蔽将停止"));
+    EXPECT_TRUE(find<QLabel>(sheet, "agentStatusLabel")->isVisible());
+
+    // The installer starts the agent while the sheet is open: the next second shows it.
+    agentStatus = QStringLiteral("后台代理：运行中（独立进程，未使用 systemd）");
+    clock->advanceSeconds(1);
+    app().viewModel().clockTick();
+    settle();
+    EXPECT_EQ(sheet->agentStatus(), agentStatus);
+    sheet->close();
 }

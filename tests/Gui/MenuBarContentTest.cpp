@@ -146,6 +146,42 @@ TEST_F(MenuBarContentTest, ScheduleInForceDisablesOnlyTheSwitch)
               QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划"));
 }
 
+TEST_F(MenuBarContentTest, DurationLockDisablesTheSwitchUntilItEnds)
+{
+    BlockConfigurationSnapshot snapshot = enabledSnapshot();
+    snapshot.activation.lockedUntil = at(3600);
+    loadedWith(snapshot);
+
+    EXPECT_FALSE(menu().toggleAction()->isEnabled());
+    EXPECT_EQ(menu().toggleAction()->toolTip(), QStringLiteral("锁定中，请在主窗口取消锁定"));
+    EXPECT_TRUE(menu().pauseAction()->isEnabled());
+
+    tick(3600);
+    EXPECT_TRUE(menu().toggleAction()->isEnabled());
+    EXPECT_NE(menu().toggleAction()->toolTip(), QStringLiteral("锁定中，请在主窗口取消锁定"));
+}
+
+TEST_F(MenuBarContentTest, NamesTheBrowsersThatCannotBeReachedWhileRulesAreInForce)
+{
+    workspace->running = {
+        RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 41},
+        RunningApplication{QStringLiteral("com.brave.Browser"), QStringLiteral("Brave Browser"), 42},
+        RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 43}};
+    route->reached = {42};
+    loadedWith(enabledSnapshot());
+    menu();
+    tick(5);
+    EXPECT_FALSE(menu().unreachableBrowsersAction()->isVisible())
+        << "a browser has ten seconds to be reached";
+    tick(10);
+    EXPECT_TRUE(menu().unreachableBrowsersAction()->isVisible());
+    EXPECT_EQ(menu().unreachableBrowsersAction()->text(), QStringLiteral("无法拦截：Chromium"));
+
+    model->toggleEnabled();
+    tick(1);
+    EXPECT_FALSE(menu().unreachableBrowsersAction()->isVisible()) << "nothing to block, nothing to warn of";
+}
+
 TEST_F(MenuBarContentTest, WindowAndQuitItemsAreSignalled)
 {
     loadedWith(enabledSnapshot());

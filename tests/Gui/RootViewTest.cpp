@@ -1,5 +1,6 @@
 #include "TarnwallApp/App/RootView.h"
 #include "GuiFixture.h"
+#include "Shared/LockGuard.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
 #include "TarnwallApp/App/AppSettingsView.h"
 #include "TarnwallApp/App/DurationSlider.h"
@@ -9,8 +10,10 @@
 #include "TarnwallApp/App/WebsiteListModel.h"
 #include "TarnwallApp/App/WebsiteRow.h"
 #include "TarnwallApp/Widgets/SymbolButton.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -135,8 +138,8 @@ struct CancelCase
     const char* name;
     std::optional<double> storedDelayHours; // none: never set
     qint64 lockSeconds;
-    // Where the countdown and the pending unlock end, from the click; none: stopped at once.
-    std::optional<qint64> waitSeconds;
+    // Where the countdown and the pending unlock end, from the click.
+    qint64 waitSeconds;
 };
 
 void PrintTo(const CancelCase& row, std::ostream* out)
@@ -163,29 +166,28 @@ TEST_P(CancelLockTest, GrantedPasswordRequestsTheStopAndShowsTheWait)
     EXPECT_EQ(prompt.requests()[0].title, QStringLiteral("取消锁定"));
     EXPECT_EQ(prompt.requests()[0].message, QStringLiteral("请输入设置密码以取消当前锁定。"));
     const ActivationState& activation = model->snapshot().activation;
-    if (row.waitSeconds) {
-        EXPECT_TRUE(activation.isEnabled);
-        EXPECT_EQ(activation.pendingUnlockUntil, at(*row.waitSeconds));
-        EXPECT_EQ(view().unlockWaitUntil(), at(*row.waitSeconds));
-        ASSERT_NE(view().unlockWaitSheet(), nullptr);
-        EXPECT_EQ(view().unlockWaitSheet()->windowModality(), Qt::WindowModal);
-    } else {
-        EXPECT_FALSE(activation.isEnabled);
-        EXPECT_FALSE(activation.lockedUntil.has_value());
-        EXPECT_FALSE(activation.pendingUnlockUntil.has_value());
-        EXPECT_EQ(view().unlockWaitSheet(), nullptr);
-        EXPECT_FALSE(view().unlockWaitUntil().has_value());
-    }
+    EXPECT_TRUE(activation.isEnabled);
+    EXPECT_EQ(activation.pendingUnlockUntil, at(row.waitSeconds));
+    EXPECT_EQ(view().unlockWaitUntil(), at(row.waitSeconds));
+    ASSERT_NE(view().unlockWaitSheet(), nullptr);
+    EXPECT_EQ(view().unlockWaitSheet()->windowModality(), Qt::WindowModal);
+
+    tick(row.waitSeconds);
+    EXPECT_FALSE(model->isBlockingActive());
+    EXPECT_EQ(view().unlockWaitSheet(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, CancelLockTest,
+                         // With no delay set, a lock still waits a few seconds for the agent.
                          ::testing::Values(CancelCase{"NoDelayByDefault", std::nullopt, 4 * kHour,
-                                                      std::nullopt},
-                                           CancelCase{"ZeroDelay", 0.0, 4 * kHour, std::nullopt},
+                                                      LockGuard::kShortestUnlockWaitSeconds},
+                                           CancelCase{"ZeroDelay", 0.0, 4 * kHour,
+                                                      LockGuard::kShortestUnlockWaitSeconds},
                                            CancelCase{"NinetyMinutes", 1.5, 4 * kHour, 90 * kMinute},
                                            CancelCase{"FiveHoursWaitsTwo", 5.0, 4 * kHour, 2 * kHour},
                                            CancelCase{"LockEndsFirst", 1.5, 30 * kMinute, 30 * kMinute},
-                                           CancelCase{"NegativeCountsAsNone", -1.0, 4 * kHour, std::nullopt}),
+                                           CancelCase{"NegativeCountsAsNone", -1.0, 4 * kHour,
+                                                      LockGuard::kShortestUnlockWaitSeconds}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RootViewTest, RefusedPasswordLeavesTheLockRunning)
@@ -229,12 +231,20 @@ TEST_F(RootViewTest, RealPasswordDialogGuardsCancellingTheLock)
                                           QStringLiteral("密码错误"));
                                 qobject_cast<QMessageBox*>(alert)->buttons().first()->click();
                             },
-                            type(QStringLiteral("open sesame"))});
+                            type(QStringLiteral("open sesame")),
+                            // Even without a delay the lock ends through a short requested
+                            // unlock, shown as the wait.
+                            [](QWidget* sheet) {
+                                EXPECT_EQ(sheet->objectName(), QStringLiteral("unlockWaitSheet"));
+                                sheet->close();
+                            }});
 
     click(button("lockButton"));
 
-    EXPECT_EQ(answerer.stepsLeft(), 0);
+    // The wait sheet opens once the prompt's task has run.
+    EXPECT_TRUE(waitUntil([&] { return answerer.stepsLeft() == 0; }, 2000));
     EXPECT_EQ(beeps, 1);
+    tick(LockGuard::kShortestUnlockWaitSeconds);
     EXPECT_FALSE(model->isBlockingActive());
     EXPECT_FALSE(model->snapshot().activation.lockedUntil.has_value());
 }
@@ -628,4 +638,21 @@ TEST_F(RootViewTest, SettingsOpenAsAWindowModalSheetThatFollowsTheLock)
 
     click(find<QPushButton>(sheet, "settingsDoneButton"));
     EXPECT_EQ(view().settingsSheet(), nullptr);
+}
+
+TEST_F(RootViewTest, AnUnreadableStoredFileIsShownAboveTheTabs)
+{
+    storeSnapshot(enabledSnapshot());
+    model->load();
+    auto* notice = find<QLabel>(&view(), "storedConfigurationNotice");
+    EXPECT_FALSE(notice->isVisible());
+
+    QFile file(configurationPath);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("garbage");
+    file.close();
+    model->load();
+    settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("配置文件无法读取，正在执行上次成功读取的配置"));
 }

@@ -5,6 +5,7 @@
 #include "TarnwallApp/App/CancelDelaySetting.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
+#include "TarnwallApp/Widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ protected:
                                        preparedIn.append(stagingFolder);
                                        return firefoxCommand;
                                    }},
-                passwordStore);
+                passwordStore, defaults);
             m_sheet->show();
         }
         return *m_sheet;
@@ -113,11 +114,27 @@ TEST_F(SettingsSheetTest, StoredDelayIsShownAndOutOfRangeValuesAreKept)
 {
     defaults.setNumber(UserDefaultsKeys::CancelUnlockDelayHours, 5);
     CancelDelaySetting stored(defaults);
-    AppSettingsView view(stored, false, {}, passwordStore);
+    AppSettingsView view(stored, false, {}, passwordStore, defaults);
     EXPECT_EQ(find<QSlider>(&view, "cancelDelaySlider")->value(), 120);
     EXPECT_EQ(find<QLabel>(&view, "cancelDelayValue")->text(), QStringLiteral("5 小时"));
     // Showing the value is no edit: the stored number stays as it was.
     EXPECT_EQ(defaults.number(UserDefaultsKeys::CancelUnlockDelayHours), 5.0);
+}
+
+TEST_F(SettingsSheetTest, BrowserClosingIsOnUntilSwitchedOffAndFixedDuringALock)
+{
+    auto* closing = find<ToggleSwitch>(&sheet(), "browserClosingSwitch");
+    EXPECT_TRUE(closing->isChecked()) << "closing is on until the user turns it off";
+    EXPECT_FALSE(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks));
+    click(closing);
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks), 0.0);
+
+    sheet().setLockActive(true);
+    EXPECT_FALSE(closing->isEnabled());
+    EXPECT_FALSE(closing->isChecked());
+    sheet().setLockActive(false);
+    click(closing);
+    EXPECT_EQ(defaults.number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks), 1.0);
 }
 
 TEST_F(SettingsSheetTest, LockBlocksOnlyTheDelay)
@@ -284,7 +301,8 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
     sheet();
     // Not installed: no row.
     EXPECT_EQ(sheet().findChild<QLabel*>(QStringLiteral("browserState_google-chrome")), nullptr);
-    EXPECT_EQ(text("browserState_brave"), QStringLiteral("已通过扩展连接"));
+    EXPECT_EQ(text("browserState_brave"),
+              QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）"));
     EXPECT_FALSE(button("browserConnect_brave")->isEnabled());
     EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，未连接"));
 
@@ -296,8 +314,12 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
 
     // The browser restarts with the extension: the row follows without a click.
     browserStates[0].connection = BrowserState::Connection::ThroughExtension;
-    EXPECT_TRUE(waitUntil([&] { return text("browserState_chromium") == QStringLiteral("已通过扩展连接"); },
-                          3 * BrowsersSection::kRefreshIntervalMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return text("browserState_chromium") ==
+                   QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
+        },
+        3 * BrowsersSection::kRefreshIntervalMs));
 }
 
 TEST_F(SettingsSheetTest, AFailedConnectionSaysWhy)

@@ -1,7 +1,12 @@
 #include "TarnwallApp/Services/AgentLaunchService.h"
+#include "Shared/AgentInstanceLock.h"
+#include "TarnwallApp/Services/AgentStatus.h"
 #include "TarnwallApp/Services/LaunchdAgent.h"
 #include "TarnwallApp/Services/SystemdUserService.h"
+#include "TarnwallApp/Services/XdgAutostartEntry.h"
+#include "tests/support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -299,12 +306,114 @@ TEST_F(AgentLaunchServiceTest, SystemdUserServiceIsWrittenEnabledAndRestarted)
     EXPECT_EQ(readAll(unit), SystemdUserService::unitFile(environment).value());
     // The agent's logs go there, so it must exist before the service starts.
     EXPECT_TRUE(QFileInfo(environment.stateFolder).isDir());
-    EXPECT_EQ(calls(), (QStringList{QStringLiteral("--user daemon-reload"),
+    EXPECT_EQ(calls(), (QStringList{QStringLiteral("--user show --property=Version"),
+                                    QStringLiteral("--user daemon-reload"),
                                     QStringLiteral("--user enable io.tarnwall.Tarnwall.agent.service"),
                                     QStringLiteral("--user restart io.tarnwall.Tarnwall.agent.service")}));
     EXPECT_EQ(output(), (QStringList{QStringLiteral("[Tarnwall][agent] systemctl --user restart "
                                                     "io.tarnwall.Tarnwall.agent.service exited with 4"),
                                      QStringLiteral("[Tarnwall][agent] launch agent installed at ") + unit}));
+}
+
+TEST_F(AgentLaunchServiceTest, WithoutASystemdUserManagerTheAgentRunsOnItsOwnAndStartsAtLogin)
+{
+    // What systemctl does in a container or a session started without a user manager.
+    writeTool({QStringLiteral("*) echo 'Failed to connect to bus: No medium found' >&2; exit 1 ;;")});
+    // The real agent program on a simulated desktop, finding its lock where the service looks.
+    environment.agentExecutable = QStringLiteral(TARNWALL_SIMULATED_AGENT_PATH);
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("run"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/state"))));
+    environment.agentLockPath = AgentInstanceLock::defaultFilePath();
+    const QString entry = XdgAutostartEntry::path(environment);
+
+    service(&SystemdUserService::definition).installOrRefresh();
+    const QStringList first = output();
+    ASSERT_EQ(first.size(), 2) << first.join(u'\n').toStdString();
+    const QString startedPrefix = QStringLiteral(
+        "[Tarnwall][agent] no systemd user manager answered; started the agent on its own (process ");
+    ASSERT_TRUE(first[0].startsWith(startedPrefix)) << first[0].toStdString();
+    const qint64 processId = first[0].mid(startedPrefix.size()).chopped(1).toLongLong();
+    EXPECT_EQ(first[1], QStringLiteral("[Tarnwall][agent] autostart entry written at ") + entry);
+    EXPECT_EQ(entry,
+              environment.configHome + QStringLiteral("/autostart/io.tarnwall.Tarnwall.agent.desktop"));
+    EXPECT_EQ(readAll(entry), XdgAutostartEntry::contents(environment).value());
+
+    // Detached: it runs after the service returned, and holds the one-agent lock.
+    EXPECT_TRUE(waitUntil(
+        [&] { return AgentInstanceLock::runningAgent(environment.agentLockPath) == processId; }, 10000));
+    // Neither a unit nor a registration for a manager that is not there.
+    EXPECT_FALSE(QFileInfo::exists(SystemdUserService::unitPath(environment)));
+    EXPECT_EQ(calls(), QStringList{QStringLiteral("--user show --property=Version")});
+    const AgentStatus status = AgentStatus::read(environment.agentLockPath);
+    EXPECT_EQ(status.state, AgentStatus::State::OnItsOwn);
+
+    // The next showing of the window finds it running and starts no second one.
+    service(&SystemdUserService::definition).installOrRefresh();
+    EXPECT_EQ(output(),
+              QStringList{QStringLiteral("[Tarnwall][agent] no systemd user manager answered; the agent "
+                                         "already runs on its own (process %1)")
+                              .arg(processId)});
+
+    ::kill(pid_t(processId), SIGKILL);
+    EXPECT_TRUE(
+        waitUntil([&] { return !AgentInstanceLock::runningAgent(environment.agentLockPath); }, 10000));
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    qputenv("XDG_STATE_HOME", stateBefore);
+}
+
+TEST(AgentStatusTest, TellsWhoKeepsTheAgentRunning)
+{
+    QTemporaryDir dir;
+    const QString lockPath = dir.filePath(QStringLiteral("agent.lock"));
+    const QString procRoot = dir.filePath(QStringLiteral("proc"));
+    const QString ownGroups =
+        procRoot + u'/' + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("/cgroup");
+
+    EXPECT_EQ(AgentStatus::read(lockPath, procRoot).state, AgentStatus::State::NotRunning);
+    // A lock left by a process that is gone.
+    ASSERT_TRUE(writeFile(lockPath, "2147483646\nTarnwallAgent\nhost\n"));
+    EXPECT_EQ(AgentStatus::read(lockPath, procRoot).state, AgentStatus::State::NotRunning);
+    QFile::remove(lockPath);
+
+    // This process stands in for the agent that holds the lock.
+    AgentInstanceLock lock(lockPath);
+    ASSERT_EQ(lock.claim(), AgentInstanceLock::Outcome::Claimed);
+    const struct
+    {
+        const char* groups;
+        AgentStatus::State state;
+    } cases[] = {
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/io.tarnwall.Tarnwall.agent.service\n",
+         AgentStatus::State::UnderSystemd},
+        {"0::/user.slice/user-1000.slice/session-3.scope\n", AgentStatus::State::OnItsOwn},
+        {"0::/user.slice/io.tarnwall.Tarnwall.agent.service.d\n", AgentStatus::State::OnItsOwn},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFile(ownGroups, c.groups));
+        const AgentStatus status = AgentStatus::read(lockPath, procRoot);
+        EXPECT_EQ(status.state, c.state) << c.groups;
+        EXPECT_EQ(status.processId, QCoreApplication::applicationPid()) << c.groups;
+    }
+}
+
+TEST(XdgAutostartEntryFile, QuotesTheAgentsPathForTheExecKey)
+{
+    AgentLaunchEnvironment environment;
+    environment.configHome = QStringLiteral("/home/ana/.config");
+    environment.agentExecutable = QStringLiteral(R"(/opt/A "B" $HOME 100%/x\TarnwallAgent)");
+    EXPECT_EQ(QString::fromUtf8(XdgAutostartEntry::contents(environment).value()),
+              QStringLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Tarnwall background agent\n"
+                             R"(Exec="/opt/A \\"B\\" \\$HOME 100%%/x\\\\TarnwallAgent")"
+                             "\n"
+                             "NoDisplay=true\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n"));
+    environment.agentExecutable = QStringLiteral("/opt/a\nb/TarnwallAgent");
+    EXPECT_FALSE(XdgAutostartEntry::contents(environment).ok());
 }
 
 TEST(LaunchdAgentFile, PropertyListHasTheSevenEntries)
@@ -359,9 +468,10 @@ TEST(SystemdUserServiceFile, UnitEscapesWhatSystemdWouldExpand)
                              "[Service]\n"
                              "ExecStart=\"/opt/My Apps 100%%/$HOME/bin/TarnwallAgent\"\n"
                              "Restart=always\n"
+                             "RestartPreventExitStatus=0\n"
                              "RestartSec=2\n"
-                             "StandardOutput=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.out.log\n"
-                             "StandardError=append:/home/ana/state 100%%/tarnwall/TarnwallAgent.err.log\n"
+                             "StandardOutput=journal\n"
+                             "StandardError=journal\n"
                              "\n"
                              "[Install]\n"
                              "WantedBy=default.target\n"));

@@ -3,11 +3,14 @@
 #include "Platform/ScriptShapeHost.h"
 #include "Platform/linux/DevToolsBrowserAutomation.h"
 #include "Platform/linux/LinuxAccessibilityTree.h"
+#include "Platform/linux/LoopbackHttp.h"
 #include "TarnwallApp/Services/AccessibilityBlocker.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,11 @@ QString setScript(const QString& url)
            url + QStringLiteral("\"\n    return true\nend tell");
 }
 
+BlockedSite rule(const QString& domain)
+{
+    return BlockedSite{QUuid::createUuid(), domain, true, {}};
+}
+
 class ListedWorkspace : public Workspace
 {
 public:
@@ -47,7 +55,36 @@ public:
     bool openURL(const QString&) override { return false; }
 };
 
-// One browser process in a fake /proc, with its own profile folder, reachable through the
+// The bridge's lines, as the agent's log shows them at its default level.
+class DevToolsLines
+{
+public:
+    DevToolsLines() { s_lines = &lines; s_previous = qInstallMessageHandler(&DevToolsLines::handle); }
+    ~DevToolsLines()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines = nullptr;
+    }
+    qsizetype count(const char* text) const
+    {
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [&](const QString& line) { return line.contains(QString::fromUtf8(text)); });
+    }
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_lines && type != QtDebugMsg && context.category &&
+            QByteArray(context.category) == "io.tarnwall.Tarnwall.devtools")
+            s_lines->append(message);
+    }
+    static inline QStringList* s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Browser processes in a fake /proc, each with its own profile folder, reachable through the
 // bridge as the engine reaches it: scripts through a ScriptShapeHost.
 class DevToolsBridgeTest : public ::testing::Test
 {
@@ -60,29 +97,51 @@ protected:
         m_host = std::make_unique<ScriptShapeHost>(m_automation);
     }
 
-    // A browser process started with --remote-debugging-port=0 that announced `port`.
-    void startBrowserProcess(qint64 pid, quint16 port)
+    // A browser process started with --remote-debugging-port=0 that announced `port` in its
+    // own profile folder; the only browser running unless `alongside`.
+    void startBrowserProcess(qint64 pid, quint16 port, bool alongside = false)
     {
-        QFile file(m_profile.path() + QStringLiteral("/DevToolsActivePort"));
+        auto& profile = m_profiles[pid];
+        if (!profile)
+            profile = std::make_unique<QTemporaryDir>();
+        QFile file(profile->path() + QStringLiteral("/DevToolsActivePort"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::number(port) + '\n' + FakeDevToolsBrowser::kBrowserPath.toLatin1());
         file.close();
         m_proc.write(
             {.pid = pid,
-             .arguments = {"/usr/lib/chromium/chromium", "--user-data-dir=" + m_profile.path().toLocal8Bit(),
+             .arguments = {"/usr/lib/chromium/chromium", "--user-data-dir=" + profile->path().toLocal8Bit(),
                            "--remote-debugging-port=0"}});
-        m_workspace->applications = {RunningApplication{kChrome, QStringLiteral("Chromium"), pid}};
+        if (!alongside)
+            m_workspace->applications.clear();
+        m_workspace->applications.append(RunningApplication{kChrome, QStringLiteral("Chromium"), pid});
     }
 
     ScriptResult run(const QString& source)
     {
         const auto script = m_host->createScript(source);
-        EXPECT_TRUE(script) << source.toStdString();
+        EXPECT_TRUE(script) << source.left(200).toStdString();
         return script ? m_host->execute(*script) : ScriptResult::failure(QStringLiteral("not a script"));
+    }
+
+    // The active tab's address once the bridge has connected and heard from the tabs.
+    std::optional<QString> readOnceConnected(const QString& expected, int timeoutMs = 3000)
+    {
+        ScriptResult read = ScriptResult::failure(QString());
+        waitUntil(
+            [&] {
+                read = run(readScript());
+                return read.succeeded && read.stringValue == expected;
+            },
+            timeoutMs);
+        if (!read.succeeded)
+            return std::nullopt;
+        return read.stringValue;
     }
 
     FakeProc m_proc;
     QTemporaryDir m_profile;
+    std::map<qint64, std::unique_ptr<QTemporaryDir>> m_profiles;
     std::shared_ptr<ListedWorkspace> m_workspace;
     std::shared_ptr<DevToolsBrowserAutomation> m_automation;
     std::unique_ptr<ScriptShapeHost> m_host;
@@ -90,19 +149,21 @@ protected:
 
 using Target = FakeDevToolsBrowser::Target;
 
+Target page(const char* id, const char* visibility = "visible", bool focus = true, bool unresponsive = false)
+{
+    return Target{QString::fromLatin1(id),
+                  QStringLiteral("page"),
+                  QStringLiteral("https://") + QLatin1String(id) + u'/',
+                  QString::fromLatin1(visibility),
+                  focus,
+                  unresponsive};
+}
+
 TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
 {
     const auto ui = [](const char* id) {
         return Target{QString::fromLatin1(id), QStringLiteral("browser_ui"),
                       QStringLiteral("chrome://omnibox-popup.top-chrome/"), QStringLiteral("visible"), true};
-    };
-    const auto page = [](const char* id, const char* visibility, bool focus, bool unresponsive = false) {
-        return Target{QString::fromLatin1(id),
-                      QStringLiteral("page"),
-                      QStringLiteral("https://") + QLatin1String(id) + u'/',
-                      QString::fromLatin1(visibility),
-                      focus,
-                      unresponsive};
     };
     const struct
     {
@@ -116,16 +177,11 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
           page("c.test", "visible", true)},
          "c.test",
          2},
-        {"no focus (address bar, or another application in front): the first visible tab",
-         {page("a.test", "hidden", false), page("b.test", "visible", false),
-          page("c.test", "visible", false)},
-         "b.test",
-         2},
         {"every window minimised: the most recently activated tab",
          {page("a.test", "hidden", false), page("b.test", "hidden", false)},
          "a.test",
          1},
-        {"a tab that does not answer is passed over",
+        {"a tab that never reports is passed over",
          {page("a.test", "visible", true, true), page("b.test", "visible", false)},
          "b.test",
          1},
@@ -139,28 +195,37 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         browser.targets = c.targets;
         startBrowserProcess(100, browser.port());
 
+        const QString expected =
+            c.activeTab ? QStringLiteral("https://") + QLatin1String(c.activeTab) + u'/' : QString();
+        EXPECT_EQ(readOnceConnected(expected), expected);
         const Result<int> windows = m_automation->windowCount(kChrome);
         ASSERT_TRUE(windows) << windows.error().toStdString();
         EXPECT_EQ(windows.value(), c.windows);
+
+        // A look is answered from what the browser reported: no request to it. (The one HTTP
+        // request of a connection, for the tabs' order, is made once.)
+        ASSERT_TRUE(waitUntil([&] { return browser.httpRequests == 1; }));
+        const int httpBefore = browser.httpRequests;
+        const qsizetype commandsBefore = browser.commands.size();
         QElapsedTimer elapsed;
         elapsed.start();
-        const ScriptResult read = run(readScript());
-        ASSERT_TRUE(read.succeeded) << read.errorDescription.toStdString();
-        EXPECT_LT(elapsed.elapsed(), 1000);
-        const QString expected =
-            c.activeTab ? QStringLiteral("https://") + QLatin1String(c.activeTab) + u'/' : QString();
-        EXPECT_EQ(read.stringValue, expected);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(run(readScript()).succeeded);
+        EXPECT_LT(elapsed.elapsed(), 500);
+        QTest::qWait(50);
+        EXPECT_EQ(browser.httpRequests, httpBefore);
+        EXPECT_EQ(browser.commands.size(), commandsBefore);
 
-        const ScriptResult set =
-            run(setScript(QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")));
+        const ScriptResult set = run(setScript(QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")));
         ASSERT_TRUE(set.succeeded) << set.errorDescription.toStdString();
         EXPECT_EQ(set.booleanValue, c.activeTab != nullptr);
         if (c.activeTab) {
-            EXPECT_EQ(
-                browser.navigations,
-                (QHash<QString, QString>{{QString::fromLatin1(c.activeTab),
-                                          QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")}}));
+            ASSERT_TRUE(waitUntil([&] { return !browser.navigations.isEmpty(); }));
+            EXPECT_EQ(browser.navigations,
+                      (QHash<QString, QString>{{QString::fromLatin1(c.activeTab),
+                                                QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")}}));
         } else {
+            QTest::qWait(50);
             EXPECT_TRUE(browser.navigations.isEmpty());
         }
         // One connection, kept from script to script.
@@ -168,8 +233,37 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
     }
 }
 
-TEST_F(DevToolsBridgeTest, ExplainsABrowserItCannotReach)
+TEST_F(DevToolsBridgeTest, FollowsTheTabsFromTheirOwnReports)
 {
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {page("a.test", "visible", true), page("b.test", "hidden", false)};
+    startBrowserProcess(110, browser.port());
+    ASSERT_EQ(readOnceConnected(QStringLiteral("https://a.test/")), QStringLiteral("https://a.test/"));
+
+    // The user switches to the other tab, which then loads another page.
+    browser.targets[0].visibilityState = QStringLiteral("hidden");
+    browser.targets[0].hasFocus = false;
+    browser.reportTabState(QStringLiteral("a.test"));
+    browser.targets[1].visibilityState = QStringLiteral("visible");
+    browser.targets[1].hasFocus = true;
+    browser.reportTabState(QStringLiteral("b.test"));
+    EXPECT_EQ(readOnceConnected(QStringLiteral("https://b.test/")), QStringLiteral("https://b.test/"));
+    browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                      {{QStringLiteral("targetInfo"),
+                        QJsonObject{{QStringLiteral("targetId"), QStringLiteral("b.test")},
+                                    {QStringLiteral("type"), QStringLiteral("page")},
+                                    {QStringLiteral("url"), QStringLiteral("https://b.test/next")}}}});
+    EXPECT_EQ(readOnceConnected(QStringLiteral("https://b.test/next")), QStringLiteral("https://b.test/next"));
+
+    // A tab that closes is gone from the look.
+    browser.sendEvent(QStringLiteral("Target.targetDestroyed"), {{QStringLiteral("targetId"), QStringLiteral("b.test")}});
+    EXPECT_EQ(readOnceConnected(QStringLiteral("https://a.test/")), QStringLiteral("https://a.test/"));
+}
+
+TEST_F(DevToolsBridgeTest, ExplainsABrowserItCannotReachOncePerProcess)
+{
+    DevToolsLines log;
     const auto failure = [this] {
         const ScriptResult result = run(readScript());
         EXPECT_FALSE(result.succeeded);
@@ -177,10 +271,15 @@ TEST_F(DevToolsBridgeTest, ExplainsABrowserItCannotReach)
     };
     EXPECT_THAT(failure(), ::testing::HasSubstr("not running"));
 
-    m_proc.write({.pid = 200, .arguments = {"/usr/lib/chromium/chromium"}});
-    m_workspace->applications = {RunningApplication{kChrome, QStringLiteral("Chromium"), 200}};
-    EXPECT_THAT(failure(),
-                ::testing::HasSubstr("Chromium (process 200): started without --remote-debugging-port"));
+    // Told at the default level, once per browser process however often it is looked at.
+    for (const qint64 pid : {200, 202}) {
+        m_proc.write({.pid = pid, .arguments = {"/usr/lib/chromium/chromium"}});
+        m_workspace->applications = {RunningApplication{kChrome, QStringLiteral("Chromium"), pid}};
+        for (int i = 0; i < 10; ++i)
+            EXPECT_THAT(failure(), ::testing::HasSubstr("started without --remote-debugging-port"));
+    }
+    EXPECT_EQ(log.count("started without --remote-debugging-port"), 2) << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(log.count("process 200 cannot be reached"), 1);
 
     // Announced, but nothing listens there any more.
     QTcpServer closed;
@@ -188,53 +287,96 @@ TEST_F(DevToolsBridgeTest, ExplainsABrowserItCannotReach)
     const quint16 port = closed.serverPort();
     closed.close();
     startBrowserProcess(201, port);
-    EXPECT_THAT(failure(), ::testing::HasSubstr("cannot connect"));
+    EXPECT_TRUE(waitUntil([&] { return failure().find("cannot connect") != std::string::npos; }));
 }
 
-TEST_F(DevToolsBridgeTest, AnEndpointThatNeverAnswersCostsTheTimeLimitAndNoMore)
+TEST_F(DevToolsBridgeTest, AHungBrowserCostsTheOthersNothingAndIsTriedAgainLessAndLessOften)
 {
     // Accepts connections and reads nothing, like a browser that hangs.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    startBrowserProcess(300, silent.serverPort());
+    QTcpServer hung;
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+    int hungAttempts = 0;
+    QObject::connect(&hung, &QTcpServer::newConnection, &hung, [&] {
+        while (hung.nextPendingConnection())
+            ++hungAttempts;
+    });
+    startBrowserProcess(300, hung.serverPort());
+    FakeDevToolsBrowser healthy;
+    ASSERT_TRUE(healthy.listen());
+    healthy.targets = {page("healthy.test")};
+    startBrowserProcess(301, healthy.port(), true);
+    ASSERT_EQ(readOnceConnected(QStringLiteral("https://healthy.test/")), QStringLiteral("https://healthy.test/"));
 
-    // The rest of the program keeps running meanwhile.
-    int otherTimerFirings = 0;
-    QTimer other;
-    QObject::connect(&other, &QTimer::timeout, &other, [&] { ++otherTimerFirings; });
-    other.start(100);
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const ScriptResult result = run(readScript());
-    const qint64 took = elapsed.elapsed();
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_THAT(result.errorDescription.toStdString(), ::testing::HasSubstr("time limit"));
-    EXPECT_GE(took, DevToolsBrowserAutomation::kScriptTimeLimit.count() - 50);
-    EXPECT_LT(took, DevToolsBrowserAutomation::kScriptTimeLimit.count() + 500);
-    EXPECT_GE(otherTimerFirings, 10);
+    // Four looks a second for five seconds, each answered at once with the healthy browser's tab.
+    qint64 slowest = 0;
+    int read = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const ScriptResult result = run(readScript());
+        slowest = std::max(slowest, elapsed.elapsed());
+        if (result.succeeded && result.stringValue == QStringLiteral("https://healthy.test/"))
+            ++read;
+        QTest::qWait(250);
+    }
+    EXPECT_EQ(read, 20);
+    EXPECT_LT(slowest, 50);
+    // Each attempt has its own limit, and the waits between them grow.
+    EXPECT_GE(hungAttempts, 1);
+    EXPECT_LE(hungAttempts, 3);
 }
 
-TEST_F(DevToolsBridgeTest, SettingTheAddressWaitsUntilTheTabShowsIt)
+TEST_F(DevToolsBridgeTest, AnEndpointThatDropsEveryConnectionIsTriedWithGrowingWaitsAndLoggedOnce)
+{
+    DevToolsLines log;
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.closesConnectionsAtOnce = true;
+    browser.targets = {page("a.test")};
+    startBrowserProcess(320, browser.port());
+
+    // Looked at as the engine does, and more.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 5000) {
+        EXPECT_FALSE(run(readScript()).succeeded);
+        QTest::qWait(20);
+    }
+    // Waits of 0.1, 0.2, 0.4, 0.8, 1.6 s and then 3.2 s fit six attempts into five seconds.
+    EXPECT_GE(browser.webSocketConnections, 3);
+    EXPECT_LE(browser.webSocketConnections, 7);
+    EXPECT_LE(log.lines.size(), 2) << log.lines.join(u'\n').toStdString();
+}
+
+TEST_F(DevToolsBridgeTest, ASentAddressIsSeenUntilTheTabReportsAnotherOrGivesUp)
 {
     FakeDevToolsBrowser browser;
     ASSERT_TRUE(browser.listen());
-    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"),
-                              QStringLiteral("https://blocked.test/"), QStringLiteral("visible"), true}};
+    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"), QStringLiteral("https://blocked.test/"),
+                              QStringLiteral("visible"), true}};
     startBrowserProcess(350, browser.port());
+    ASSERT_TRUE(readOnceConnected(QStringLiteral("https://blocked.test/")));
 
-    // Done only once the next look would see the new address.
+    // The next look sees the new address, not the one it replaces.
     ASSERT_TRUE(run(setScript(QStringLiteral("data:text/html,first"))).succeeded);
     EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("data:text/html,first"));
+    EXPECT_EQ(readOnceConnected(QStringLiteral("data:text/html,first")), QStringLiteral("data:text/html,first"));
 
-    // A tab that never gets there (a page holding on to it) is the script's error, in time.
+    // A tab that never gets there (a page holding on to it) shows its real address again in
+    // time, so a later look tries again.
     browser.commitsNavigations = false;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const ScriptResult stuck = run(setScript(QStringLiteral("data:text/html,second")));
-    EXPECT_FALSE(stuck.succeeded);
-    EXPECT_THAT(stuck.errorDescription.toStdString(), ::testing::HasSubstr("time limit"));
-    EXPECT_LT(elapsed.elapsed(), DevToolsBrowserAutomation::kScriptTimeLimit.count() + 500);
+    browser.targets[0].url = QStringLiteral("https://blocked.test/again");
+    browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                      {{QStringLiteral("targetInfo"),
+                        QJsonObject{{QStringLiteral("targetId"), QStringLiteral("t1")},
+                                    {QStringLiteral("type"), QStringLiteral("page")},
+                                    {QStringLiteral("url"), QStringLiteral("https://blocked.test/again")}}}});
+    ASSERT_TRUE(readOnceConnected(QStringLiteral("https://blocked.test/again")));
+    ASSERT_TRUE(run(setScript(QStringLiteral("data:text/html,second"))).succeeded);
+    EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("data:text/html,second"));
+    EXPECT_EQ(readOnceConnected(QStringLiteral("https://blocked.test/again"),
+                                2 * DevToolsBrowser::kNavigationGrace.count()),
+              QStringLiteral("https://blocked.test/again"));
 }
 
 TEST_F(DevToolsBridgeTest, ReconnectsWhenTheBrowserComesBack)
@@ -251,189 +393,405 @@ TEST_F(DevToolsBridgeTest, ReconnectsWhenTheBrowserComesBack)
         SCOPED_TRACE(c.name);
         auto first = std::make_unique<FakeDevToolsBrowser>();
         ASSERT_TRUE(first->listen());
-        first->targets = {Target{QStringLiteral("t1"), QStringLiteral("page"),
-                                 QStringLiteral("https://first.test/"), QStringLiteral("visible"), true}};
+        first->targets = {page("first.test")};
         startBrowserProcess(400, first->port());
-        EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("https://first.test/"));
+        EXPECT_EQ(readOnceConnected(QStringLiteral("https://first.test/")), QStringLiteral("https://first.test/"));
 
         first->stop();
-        const ScriptResult whileDown = run(readScript());
-        EXPECT_FALSE(whileDown.succeeded);
+        EXPECT_TRUE(waitUntil([&] { return !run(readScript()).succeeded; }));
 
         FakeDevToolsBrowser second;
         ASSERT_TRUE(second.listen());
-        second.targets = {Target{QStringLiteral("t2"), QStringLiteral("page"),
-                                 QStringLiteral("https://second.test/"), QStringLiteral("visible"), true}};
+        second.targets = {page("second.test")};
         if (c.restartedPid != 400)
             m_proc.remove(400);
         startBrowserProcess(c.restartedPid, second.port());
-        const ScriptResult again = run(readScript());
-        ASSERT_TRUE(again.succeeded) << again.errorDescription.toStdString();
-        EXPECT_EQ(again.stringValue, QStringLiteral("https://second.test/"));
+        EXPECT_EQ(readOnceConnected(QStringLiteral("https://second.test/")),
+                  QStringLiteral("https://second.test/"));
         EXPECT_TRUE(run(setScript(QStringLiteral("data:text/html,x"))).succeeded);
-        EXPECT_EQ(second.navigations.value(QStringLiteral("t2")), QStringLiteral("data:text/html,x"));
+        EXPECT_TRUE(waitUntil([&] {
+            return second.navigations.value(QStringLiteral("second.test")) == QStringLiteral("data:text/html,x");
+        }));
     }
 }
 
-// The bridge waits for the browser inside a tick; the engine's next tick must not start inside
-// that wait, even when the browser is slower than the poll period.
-class NestingCheckingHost : public ScriptHost
+TEST_F(DevToolsBridgeTest, ADroppedConnectionIsMadeAgainWithoutWaitingForALook)
+{
+    FakeDevToolsBrowser browser;
+    ASSERT_TRUE(browser.listen());
+    browser.targets = {page("start.test")};
+    startBrowserProcess(4243, browser.port());
+    ASSERT_TRUE(readOnceConnected(QStringLiteral("https://start.test/")));
+    ASSERT_EQ(browser.webSocketConnections, 1);
+
+    // While nobody holds the browser's requests it lets them all through.
+    browser.commands.clear();
+    browser.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
+    EXPECT_EQ(browser.webSocketConnections, 2);
+}
+
+// The engine's ticks against a browser that answers slowly: a tick never waits for it.
+class TimingHost : public ScriptHost
 {
 public:
-    explicit NestingCheckingHost(std::shared_ptr<ScriptHost> inner) : m_inner(std::move(inner)) {}
+    explicit TimingHost(std::shared_ptr<ScriptHost> inner) : m_inner(std::move(inner)) {}
 
-    std::optional<Script> createScript(const QString& source) override
-    {
-        return m_inner->createScript(source);
-    }
+    std::optional<Script> createScript(const QString& source) override { return m_inner->createScript(source); }
     ScriptResult execute(const Script& script) override
     {
-        ++depth;
-        maxDepth = std::max(maxDepth, depth);
-        ++executions;
+        QElapsedTimer elapsed;
+        elapsed.start();
         ScriptResult result = m_inner->execute(script);
-        --depth;
+        slowest = std::max(slowest, elapsed.elapsed());
+        ++executions;
         return result;
     }
 
-    int depth = 0;
-    int maxDepth = 0;
+    qint64 slowest = 0;
     int executions = 0;
 
 private:
     std::shared_ptr<ScriptHost> m_inner;
 };
 
-TEST_F(DevToolsBridgeTest, ASlowBrowserNeverOverlapsTheEnginesTicks)
+struct EngineOverBridge
+{
+    // Without interception, only the poll loop's looks block.
+    EngineOverBridge(std::shared_ptr<Workspace> workspace, std::shared_ptr<DevToolsBrowserAutomation> automation,
+                     QList<BlockedSite> rules, bool intercepts = true)
+        : host(std::make_shared<TimingHost>(std::make_shared<ScriptShapeHost>(automation))),
+          blocker(BlockerPlatform{std::move(workspace), std::make_shared<LinuxAccessibilityTree>(), host,
+                                  intercepts ? automation : nullptr})
+    {
+        blocker.start([rules] { return rules; },
+                      [this](const AccessibilityBlockerEvent& event) {
+                          if (event.kind == AccessibilityBlockerEvent::Kind::Blocked)
+                              ++blocks;
+                      });
+    }
+    ~EngineOverBridge() { blocker.stop(); }
+
+    std::shared_ptr<TimingHost> host;
+    AccessibilityBlocker blocker;
+    int blocks = 0;
+};
+
+TEST_F(DevToolsBridgeTest, ASlowBrowserNeverHoldsUpTheEnginesTicks)
 {
     FakeDevToolsBrowser browser;
     ASSERT_TRUE(browser.listen());
-    browser.answerDelayMs = 2 * AccessibilityBlocker::kPollIntervalMs;
-    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"),
-                              QStringLiteral("https://slow.test/"), QStringLiteral("visible"), true}};
+    browser.answerDelayMs = 4 * AccessibilityBlocker::kPollIntervalMs;
+    browser.targets = {page("slow.test")};
     startBrowserProcess(500, browser.port());
 
-    auto host = std::make_shared<NestingCheckingHost>(std::make_shared<ScriptShapeHost>(m_automation));
-    AccessibilityBlocker blocker(
-        BlockerPlatform{m_workspace, std::make_shared<LinuxAccessibilityTree>(), host});
-    int rulesAsked = 0;
-    BlockedSite rule;
-    rule.domain = QStringLiteral("blocked.test");
-    blocker.start(
-        [&] {
-            ++rulesAsked;
-            return QList<BlockedSite>{rule};
-        },
-        [](const AccessibilityBlockerEvent&) {});
-    EXPECT_TRUE(waitUntil([&] { return host->executions >= 4; }, 10000));
-    blocker.stop();
-    EXPECT_GE(rulesAsked, 2);
-    EXPECT_EQ(host->maxDepth, 1);
+    EngineOverBridge engine(m_workspace, m_automation, {rule(QStringLiteral("blocked.test"))});
+    EXPECT_TRUE(waitUntil([&] { return engine.host->executions >= 12; }, 10000));
+    EXPECT_LT(engine.host->slowest, 50);
 }
 
-TEST_F(DevToolsBridgeTest, HoldsEachNewTabUntilItsInterceptionIsOnAndShowsTheBlockPageBeforeFailing)
+TEST_F(DevToolsBridgeTest, AnyAddressTheBrowserTakesIsReadAndReplaced)
 {
-    FakeDevToolsBrowser browser;
-    ASSERT_TRUE(browser.listen());
-    browser.targets = {Target{QStringLiteral("tab-1"), QStringLiteral("page"),
-                              QStringLiteral("https://start.test/"), QStringLiteral("visible"), true}};
-    startBrowserProcess(4242, browser.port());
-    QList<NavigationBlock> reported;
-    m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
-                                   if (!url.contains(QStringLiteral("blocked.test")))
-                                       return std::nullopt;
-                                   return NavigationBlock{url, QStringLiteral("www.blocked.test"),
-                                                          QStringLiteral("blocked.test"),
-                                                          QStringLiteral("data:text/html,blocked")};
-                               },
-                               [&reported](const NavigationBlock& block) {
-                                   reported.append(block);
-                               }});
-    m_automation->setWatchedSites(
-        {BlockedSite{QUuid::createUuid(), QStringLiteral("blocked.test"), true, {}}});
-    ASSERT_TRUE(m_automation->windowCount(kChrome));
-    ASSERT_TRUE(
-        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }));
+    // The browser takes addresses of up to 2 MB.
+    const QString start = QStringLiteral("https://www.blocked.test/?q=");
+    const struct
+    {
+        const char* name;
+        qsizetype length;
+    } cases[] = {{"100 characters", 100}, {"25,000 characters", 25000}, {"2 MB", 2 * 1024 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDevToolsBrowser browser;
+        ASSERT_TRUE(browser.listen());
+        Target tab = page("long");
+        tab.url = start + QString(c.length - start.size(), u'a');
+        browser.targets = {tab};
+        startBrowserProcess(600, browser.port());
 
-    // A new tab waits at its start until interception is on in it.
-    Target opened;
-    opened.id = QStringLiteral("tab-2");
-    browser.targets.append(opened);
-    browser.commands.clear();
-    browser.sendEvent(
-        QStringLiteral("Target.attachedToTarget"),
-        {{QStringLiteral("sessionId"), QStringLiteral("session-tab-2")},
-         {QStringLiteral("waitingForDebugger"), true},
-         {QStringLiteral("targetInfo"), QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
-                                                    {QStringLiteral("type"), QStringLiteral("page")},
-                                                    {QStringLiteral("url"), QString()}}}});
-    ASSERT_TRUE(waitUntil([&] { return browser.commands.contains(QStringLiteral("Page.enable tab-2")); }));
-    EXPECT_EQ(browser.commands, QStringList({QStringLiteral("Fetch.enable tab-2"),
-                                             QStringLiteral("Runtime.runIfWaitingForDebugger tab-2"),
-                                             QStringLiteral("Page.enable tab-2")}));
+        EngineOverBridge engine(m_workspace, m_automation, {rule(QStringLiteral("blocked.test"))}, false);
+        EXPECT_TRUE(waitUntil(
+            [&] { return browser.navigations.value(QStringLiteral("long")).startsWith(QStringLiteral("data:text/html")); },
+            15000));
+        EXPECT_TRUE(waitUntil([&] { return engine.blocks >= 1; }));
+    }
+}
 
-    // An allowed document goes on at once; a blocked one is replaced before it is failed.
-    browser.commands.clear();
-    const auto paused = [&](const char* requestId, const char* url) {
-        browser.sendEvent(
+// Interception, as the browser reports it: a held request of any tab on the browser's own
+// session, with the frame it is for.
+class InterceptionTest : public DevToolsBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        DevToolsBridgeTest::SetUp();
+        ASSERT_TRUE(m_browser.listen());
+        m_browser.targets = {page("tab-1")};
+        startBrowserProcess(4242, m_browser.port());
+        m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
+                                       if (!QUrl(url).host().endsWith(QStringLiteral("blocked.test")))
+                                           return std::nullopt;
+                                       return NavigationBlock{url, QUrl(url).host(), QStringLiteral("blocked.test"),
+                                                              QStringLiteral("data:text/html,blocked")};
+                                   },
+                                   [this](const NavigationBlock& block) { m_reported.append(block); }});
+        m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
+        ASSERT_TRUE(readOnceConnected(QStringLiteral("https://tab-1/")));
+        // The last of what the bridge sends a tab it attaches to.
+        ASSERT_TRUE(waitUntil([&] {
+            return m_browser.commands.contains(QStringLiteral("Fetch.enable ")) &&
+                   m_browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument tab-1"));
+        }));
+    }
+
+    void paused(const char* requestId, const char* url, const char* frameId, const char* resourceType)
+    {
+        m_browser.sendEvent(
             QStringLiteral("Fetch.requestPaused"),
             {{QStringLiteral("requestId"), QString::fromUtf8(requestId)},
-             {QStringLiteral("frameId"), QStringLiteral("tab-2")},
-             {QStringLiteral("resourceType"), QStringLiteral("Document")},
-             {QStringLiteral("request"), QJsonObject{{QStringLiteral("url"), QString::fromUtf8(url)}}}},
-            QStringLiteral("session-tab-2"));
+             {QStringLiteral("frameId"), QString::fromUtf8(frameId)},
+             {QStringLiteral("resourceType"), QString::fromUtf8(resourceType)},
+             {QStringLiteral("request"), QJsonObject{{QStringLiteral("url"), QString::fromUtf8(url)}}}});
+    }
+
+    void openTab(const char* id)
+    {
+        Target opened;
+        opened.id = QString::fromLatin1(id);
+        m_browser.targets.append(opened);
+        m_browser.sendEvent(
+            QStringLiteral("Target.attachedToTarget"),
+            {{QStringLiteral("sessionId"), QString(QStringLiteral("session-") + opened.id)},
+             {QStringLiteral("waitingForDebugger"), true},
+             {QStringLiteral("targetInfo"), QJsonObject{{QStringLiteral("targetId"), opened.id},
+                                                        {QStringLiteral("type"), QStringLiteral("page")},
+                                                        {QStringLiteral("url"), QString()}}}});
+    }
+
+    FakeDevToolsBrowser m_browser;
+    QList<NavigationBlock> m_reported;
+};
+
+TEST_F(InterceptionTest, HoldsEveryTabsRequestsAtTheBrowserAndShowsTheBlockPageBeforeFailing)
+{
+    // Switched on once for the browser, never per tab; a new tab is let go at once.
+    m_browser.commands.clear();
+    openTab("tab-2");
+    openTab("tab-3");
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Page.enable tab-3")); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(m_browser.commands.join(u'\n').contains(QStringLiteral("Fetch.enable tab")));
+    EXPECT_TRUE(m_browser.commands.contains(QStringLiteral("Runtime.runIfWaitingForDebugger tab-2")));
+    // A child frame of tab-2.
+    m_browser.sendEvent(QStringLiteral("Page.frameAttached"),
+                        {{QStringLiteral("frameId"), QStringLiteral("frame-9")},
+                         {QStringLiteral("parentFrameId"), QStringLiteral("tab-2")}},
+                        QStringLiteral("session-tab-2"));
+
+    const struct
+    {
+        const char* name;
+        const char* url;
+        const char* frameId;
+        const char* resourceType;
+        QStringList commands;
+        bool isReported;
+    } cases[] = {
+        {"an allowed document goes on",
+         "https://allowed.test/",
+         "tab-2",
+         "Document",
+         {QStringLiteral("Fetch.continueRequest ")},
+         false},
+        {"a blocked document in a new tab is replaced, then failed",
+         "https://www.blocked.test/a",
+         "tab-3",
+         "Document",
+         {QStringLiteral("Page.navigate tab-3"), QStringLiteral("Fetch.failRequest ")},
+         true},
+        {"a blocked document in a child frame: the frame is replaced",
+         "https://www.blocked.test/frame",
+         "frame-9",
+         "Document",
+         {QStringLiteral("Page.navigate tab-2"), QStringLiteral("Fetch.failRequest ")},
+         true},
+        {"a prefetch of a blocked host is only failed",
+         "https://www.blocked.test/next",
+         "tab-2",
+         "Prefetch",
+         {QStringLiteral("Fetch.failRequest ")},
+         false},
+        {"an image of a blocked host is only failed",
+         "https://img.blocked.test/x.png",
+         "tab-2",
+         "Image",
+         {QStringLiteral("Fetch.failRequest ")},
+         false},
+        {"a frame not known yet: failed, and caught when it reports the address",
+         "https://www.blocked.test/unknown",
+         "frame-unknown",
+         "Document",
+         {QStringLiteral("Fetch.failRequest ")},
+         false},
     };
-    paused("r1", "https://allowed.test/");
-    paused("r2", "https://www.blocked.test/a");
-    ASSERT_TRUE(
-        waitUntil([&] { return browser.commands.contains(QStringLiteral("Fetch.failRequest tab-2")); }));
-    EXPECT_EQ(browser.commands, QStringList({QStringLiteral("Fetch.continueRequest tab-2"),
-                                             QStringLiteral("Page.navigate tab-2"),
-                                             QStringLiteral("Fetch.failRequest tab-2")}));
-    EXPECT_EQ(browser.navigations.value(QStringLiteral("tab-2")), QStringLiteral("data:text/html,blocked"));
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported.first().url, QStringLiteral("https://www.blocked.test/a"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_browser.commands.clear();
+        m_reported.clear();
+        paused("r", c.url, c.frameId, c.resourceType);
+        ASSERT_TRUE(waitUntil([&] { return m_browser.commands.size() >= c.commands.size(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(m_browser.commands, c.commands);
+        EXPECT_EQ(m_reported.size(), c.isReported ? 1 : 0);
+    }
 
     // The same navigation reported again by the tab is the same block.
-    browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
-                      {{QStringLiteral("targetInfo"),
-                        QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
-                                    {QStringLiteral("type"), QStringLiteral("page")},
-                                    {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/a")}}}});
+    m_reported.clear();
+    paused("r2", "https://www.blocked.test/b", "tab-3", "Document");
+    ASSERT_TRUE(waitUntil([&] { return m_reported.size() == 1; }));
+    m_browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                        {{QStringLiteral("targetInfo"),
+                          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-3")},
+                                      {QStringLiteral("type"), QStringLiteral("page")},
+                                      {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/b")}}}});
     QTest::qWait(100);
-    EXPECT_EQ(reported.size(), 1);
-
-    // Anything else held at its start is only let go.
-    browser.commands.clear();
-    browser.sendEvent(
-        QStringLiteral("Target.attachedToTarget"),
-        {{QStringLiteral("sessionId"), QStringLiteral("session-worker-1")},
-         {QStringLiteral("waitingForDebugger"), true},
-         {QStringLiteral("targetInfo"),
-          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("worker-1")},
-                      {QStringLiteral("type"), QStringLiteral("service_worker")},
-                      {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/sw.js")}}}});
-    ASSERT_TRUE(waitUntil([&] { return !browser.commands.isEmpty(); }));
-    QTest::qWait(50);
-    EXPECT_EQ(browser.commands, QStringList{QStringLiteral("Runtime.runIfWaitingForDebugger worker-1")});
+    EXPECT_EQ(m_reported.size(), 1);
 }
 
-TEST_F(DevToolsBridgeTest, ADroppedConnectionIsMadeAgainAtOnceWithoutWaitingForALook)
+TEST_F(InterceptionTest, ANavigationInterceptionCannotHoldIsSentAwayAsItStarts)
+{
+    m_browser.commands.clear();
+    // As from a service worker's cache or the back/forward cache: no request is held.
+    m_browser.sendEvent(QStringLiteral("Page.frameStartedNavigating"),
+                        {{QStringLiteral("frameId"), QStringLiteral("tab-1")},
+                         {QStringLiteral("url"), QStringLiteral("https://blocked.test/cached")},
+                         {QStringLiteral("navigationType"), QStringLiteral("historyDifferentDocument")}},
+                        QStringLiteral("session-tab-1"));
+    ASSERT_TRUE(waitUntil([&] { return m_reported.size() == 1; }));
+    EXPECT_EQ(m_browser.commands, QStringList{QStringLiteral("Page.navigate tab-1")});
+    EXPECT_EQ(m_reported.first().url, QStringLiteral("https://blocked.test/cached"));
+
+    // The same navigation held a moment later: one block page, and the request goes only once
+    // the block page is under way, so the browser's error page for it never commits.
+    m_browser.commands.clear();
+    m_browser.answerDelayMs = 100;
+    m_browser.sendEvent(QStringLiteral("Page.frameStartedNavigating"),
+                        {{QStringLiteral("frameId"), QStringLiteral("tab-1")},
+                         {QStringLiteral("url"), QStringLiteral("https://blocked.test/held")},
+                         {QStringLiteral("navigationType"), QStringLiteral("differentDocument")}},
+                        QStringLiteral("session-tab-1"));
+    paused("r", "https://blocked.test/held", "tab-1", "Document");
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.size() >= 2; }));
+    QTest::qWait(150);
+    EXPECT_EQ(m_browser.commands,
+              (QStringList{QStringLiteral("Page.navigate tab-1"), QStringLiteral("Fetch.failRequest ")}));
+    EXPECT_EQ(m_reported.size(), 2);
+}
+
+TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
+{
+    // A tab on a site, a second tab elsewhere, and the site's service worker.
+    openTab("tab-2");
+    m_browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                        {{QStringLiteral("targetInfo"),
+                          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
+                                      {QStringLiteral("type"), QStringLiteral("page")},
+                                      {QStringLiteral("url"), QStringLiteral("https://news.later.test/story")}}}});
+    const auto registration = [](const char* id, const char* scope) {
+        return QJsonObject{{QStringLiteral("registrationId"), QString::fromLatin1(id)},
+                           {QStringLiteral("scopeURL"), QString::fromLatin1(scope)},
+                           {QStringLiteral("isDeleted"), false}};
+    };
+    m_browser.sendEvent(QStringLiteral("ServiceWorker.workerRegistrationUpdated"),
+                        {{QStringLiteral("registrations"),
+                          QJsonArray{registration("1", "https://news.later.test/"),
+                                     registration("2", "https://allowed.test/")}}},
+                        QStringLiteral("session-tab-1"));
+    QTest::qWait(50);
+
+    // Nothing changes while the list blocks no new host.
+    m_browser.commands.clear();
+    m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
+    m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
+                                   const QString host = QUrl(url).host();
+                                   if (!host.endsWith(QStringLiteral("blocked.test")) &&
+                                       !host.endsWith(QStringLiteral("later.test")))
+                                       return std::nullopt;
+                                   return NavigationBlock{url, host, host, QStringLiteral("data:text/html,blocked")};
+                               },
+                               [this](const NavigationBlock& block) { m_reported.append(block); }});
+    QTest::qWait(50);
+    EXPECT_TRUE(m_browser.commands.isEmpty()) << m_browser.commands.join(u',').toStdString();
+
+    m_automation->setWatchedSites({rule(QStringLiteral("blocked.test")), rule(QStringLiteral("later.test"))});
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("ServiceWorker.unregister tab-1")); }));
+    QTest::qWait(50);
+    EXPECT_EQ(m_browser.navigations.value(QStringLiteral("tab-2")), QStringLiteral("data:text/html,blocked"));
+    EXPECT_FALSE(m_browser.navigations.contains(QStringLiteral("tab-1")));
+    EXPECT_EQ(m_browser.commands.count(QStringLiteral("ServiceWorker.unregister tab-1")), 1);
+    const qsizetype navigated = m_browser.commands.indexOf(QStringLiteral("Page.navigate tab-2"));
+    const qsizetype cleared = m_browser.commands.indexOf(QRegularExpression(QStringLiteral("Network.clearBrowserCache .*")));
+    ASSERT_GE(navigated, 0);
+    EXPECT_GT(cleared, navigated);
+}
+
+TEST(DevToolsConnection, TakesOnlyWholeIdsInRangeForAnswers)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QList<QJsonValue>(qint64 id)> stray;
+    } cases[] = {
+        {"a fraction of the command's id", [](qint64 id) { return QList<QJsonValue>{id + 0.5}; }},
+        {"far beyond any integer", [](qint64) { return QList<QJsonValue>{1e300, -1e300}; }},
+        {"the id as text", [](qint64 id) { return QList<QJsonValue>{QString::number(id)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDevToolsBrowser browser;
+        ASSERT_TRUE(browser.listen());
+        browser.strayAnswerIds = c.stray;
+        DevToolsConnection connection;
+        bool isOpen = false;
+        QObject::connect(&connection, &DevToolsConnection::opened, [&] { isOpen = true; });
+        connection.open(DevToolsEndpoint{browser.port(), FakeDevToolsBrowser::kBrowserPath}, std::chrono::seconds(2));
+        ASSERT_TRUE(waitUntil([&] { return isOpen; }));
+
+        QList<Result<QJsonObject>> answers;
+        connection.post(QStringLiteral("Browser.getVersion"), {}, {},
+                        [&](const Result<QJsonObject>& answer) { answers.append(answer); });
+        ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
+        QTest::qWait(50);
+        ASSERT_EQ(answers.size(), 1);
+        ASSERT_TRUE(answers.first());
+        EXPECT_FALSE(answers.first()->contains(QStringLiteral("stray")));
+    }
+}
+
+TEST(LoopbackHttp, AnAnswerCutShortFailsWhenTheBrowserCloses)
 {
     FakeDevToolsBrowser browser;
     ASSERT_TRUE(browser.listen());
-    browser.targets = {Target{QStringLiteral("tab-1"), QStringLiteral("page"),
-                              QStringLiteral("https://start.test/"), QStringLiteral("visible"), true}};
-    startBrowserProcess(4243, browser.port());
-    ASSERT_TRUE(m_automation->windowCount(kChrome));
-    ASSERT_EQ(browser.webSocketConnections, 1);
+    browser.targets = {page("a.test")};
+    browser.truncatesHttpAnswers = true;
 
-    // While nobody holds the browser's navigations it lets them all through.
-    browser.commands.clear();
-    browser.dropConnections();
-    ASSERT_TRUE(
-        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
-    EXPECT_EQ(browser.webSocketConnections, 2);
+    QObject context;
+    std::optional<Result<QByteArray>> answer;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    LoopbackHttp::get(browser.port(), QStringLiteral("/json/list"), std::chrono::seconds(2), &context,
+                      [&](const Result<QByteArray>& body) { answer = body; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_LT(elapsed.elapsed(), 500);
+    ASSERT_FALSE(*answer);
+    EXPECT_THAT(answer->error().toStdString(), ::testing::HasSubstr("in the middle of its answer"));
+
+    browser.truncatesHttpAnswers = false;
+    answer.reset();
+    LoopbackHttp::get(browser.port(), QStringLiteral("/json/list"), std::chrono::seconds(2), &context,
+                      [&](const Result<QByteArray>& body) { answer = body; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(*answer) << answer->error().toStdString();
+    EXPECT_TRUE(answer->value().contains("https://a.test/"));
 }
 
 } // namespace

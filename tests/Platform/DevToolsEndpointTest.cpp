@@ -1,10 +1,12 @@
 #include "FakeProc.h"
 #include "Platform/linux/DevToolsActivePort.h"
 #include "Platform/linux/DevToolsEndpointLocator.h"
+#include "Platform/linux/DevToolsRoute.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,3 +215,22 @@ TEST_F(DevToolsEndpointLocatorTest, ReadsSwitchesAsTheBrowserDoes)
 }
 
 } // namespace
+
+TEST_F(DevToolsEndpointLocatorTest, TheRouteReachesABrowserOnlyWhileItsPortAnswers)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    writePortFile(m_profile.path(), QByteArray::number(server.serverPort()) + "\n/devtools/browser/abc");
+    m_proc.write({.pid = 50, .arguments = {"chromium", profile(), "--remote-debugging-port=0"}});
+    // Started without the switch: nothing tells where it would answer.
+    m_proc.write({.pid = 51, .arguments = {"chromium"}});
+
+    DevToolsRoute route(DevToolsEndpointLocator(m_proc.root(), m_home.path()));
+    const RunningApplication reached{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 50};
+    const RunningApplication without{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 51};
+    EXPECT_TRUE(route.reaches(reached));
+    EXPECT_FALSE(route.reaches(without));
+
+    server.close();
+    EXPECT_FALSE(route.reaches(reached)) << "a port file naming a closed port";
+}

@@ -32,9 +32,9 @@ TEST(DevToolsNavigationGuardPatterns, HoldEveryAddressOfTheWatchedHostsAndLittle
     const QJsonArray patterns = DevToolsNavigationGuard::fetchPatterns(
         {site(QStringLiteral("Blocked.test.")), site(QStringLiteral("exact.test"), false),
          site(QStringLiteral("bücher.test"))});
+    // Every kind of request: a prefetch or an image must not reach a blocked host either.
     for (const QJsonValue& entry : patterns) {
-        EXPECT_EQ(entry.toObject().value(QStringLiteral("resourceType")).toString(),
-                  QStringLiteral("Document"));
+        EXPECT_FALSE(entry.toObject().contains(QStringLiteral("resourceType")));
         EXPECT_EQ(entry.toObject().value(QStringLiteral("requestStage")).toString(),
                   QStringLiteral("Request"));
     }

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -13,6 +14,11 @@ FakeDevToolsBrowser::FakeDevToolsBrowser()
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
             ++webSocketConnections;
+            if (closesConnectionsAtOnce) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             m_sockets.append(socket);
             connect(socket, &QWebSocket::textMessageReceived, this,
                     [this, socket](const QString& text) { handleCommand(socket, text); });
@@ -62,6 +68,26 @@ void FakeDevToolsBrowser::sendEvent(const QString& method, const QJsonObject& pa
         socket->sendTextMessage(text);
 }
 
+void FakeDevToolsBrowser::reportTabState(const QString& targetId)
+{
+    const Target* tab = target(targetId);
+    if (!tab || tab->isUnresponsive)
+        return;
+    const QJsonArray state{tab->visibilityState, tab->hasFocus};
+    sendEvent(QStringLiteral("Runtime.bindingCalled"),
+              {{QStringLiteral("name"), QStringLiteral("reportTabState")},
+               {QStringLiteral("payload"), QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact))}},
+              QStringLiteral("session-") + targetId);
+}
+
+QJsonObject FakeDevToolsBrowser::targetInfo(const Target& target)
+{
+    return {{QStringLiteral("targetId"), target.id},
+            {QStringLiteral("type"), target.type},
+            {QStringLiteral("url"), target.url},
+            {QStringLiteral("title"), target.url}};
+}
+
 void FakeDevToolsBrowser::handleConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -90,6 +116,7 @@ void FakeDevToolsBrowser::handleRequest(QTcpSocket* socket)
     }
     socket->disconnect(this);
     socket->readAll();
+    ++httpRequests;
 
     QByteArray body;
     if (head.startsWith("GET /json/list ")) {
@@ -108,9 +135,11 @@ void FakeDevToolsBrowser::handleRequest(QTcpSocket* socket)
                    .toJson();
     }
     const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
-    const QByteArray answer = "HTTP/1.1 " + status +
-                              "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    QByteArray answer = "HTTP/1.1 " + status +
+                        "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    if (truncatesHttpAnswers)
+        answer.chop(body.size() / 2 + 1);
     QTimer::singleShot(answerDelayMs, socket, [socket, answer] {
         socket->write(answer);
         socket->disconnectFromHost();
@@ -143,7 +172,40 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
     if (!sessionId.isEmpty())
         reply.insert(QStringLiteral("sessionId"), sessionId);
     Target* tab = target(sessionTarget);
-    if (method == QStringLiteral("Target.attachToTarget")) {
+    const auto send = [socket](const QJsonObject& message) {
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    };
+    static const QStringList kAcknowledged = {
+        QStringLiteral("Browser.getVersion"),          QStringLiteral("Fetch.enable"),
+        QStringLiteral("Fetch.disable"),               QStringLiteral("Fetch.continueRequest"),
+        QStringLiteral("Fetch.failRequest"),           QStringLiteral("Runtime.runIfWaitingForDebugger"),
+        QStringLiteral("Runtime.addBinding"),          QStringLiteral("Network.clearBrowserCache"),
+        QStringLiteral("ServiceWorker.enable"),        QStringLiteral("ServiceWorker.unregister"),
+    };
+    if (method == QStringLiteral("Target.setDiscoverTargets")) {
+        for (const Target& t : std::as_const(targets))
+            send({{QStringLiteral("method"), QStringLiteral("Target.targetCreated")},
+                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("targetInfo"), targetInfo(t)}}}});
+        reply.insert(QStringLiteral("result"), QJsonObject());
+    } else if (method == QStringLiteral("Target.setAutoAttach")) {
+        for (const Target& t : std::as_const(targets)) {
+            if (t.type != QStringLiteral("page"))
+                continue;
+            send({{QStringLiteral("method"), QStringLiteral("Target.attachedToTarget")},
+                  {QStringLiteral("params"),
+                   QJsonObject{{QStringLiteral("sessionId"), QString(QStringLiteral("session-") + t.id)},
+                               {QStringLiteral("targetInfo"), targetInfo(t)},
+                               {QStringLiteral("waitingForDebugger"), false}}}});
+        }
+        reply.insert(QStringLiteral("result"), QJsonObject());
+    } else if (kAcknowledged.contains(method)) {
+        reply.insert(QStringLiteral("result"), QJsonObject());
+    } else if (method == QStringLiteral("Page.addScriptToEvaluateOnNewDocument") && tab) {
+        reply.insert(QStringLiteral("result"), QJsonObject{{QStringLiteral("identifier"), QStringLiteral("1")}});
+        // The reporter runs at once in the page there is.
+        const QString id = tab->id;
+        QTimer::singleShot(answerDelayMs + 5, this, [this, id] { reportTabState(id); });
+    } else if (method == QStringLiteral("Target.attachToTarget")) {
         const QString id = params.value(QStringLiteral("targetId")).toString();
         if (target(id)) {
             reply.insert(QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"),
@@ -181,10 +243,17 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
                                                                    {QStringLiteral("url"), url}}}}}};
             const QString event = QString::fromUtf8(QJsonDocument(committed).toJson(QJsonDocument::Compact));
             const QString id = tab->id;
-            QTimer::singleShot(answerDelayMs + 20, socket, [this, socket, event, id, url] {
-                if (Target* committedTab = target(id))
+            // Timed on the fake, which may go before the socket does.
+            QTimer::singleShot(answerDelayMs + 20, this, [this, socket = QPointer<QWebSocket>(socket), event, id, url] {
+                Target* committedTab = target(id);
+                if (committedTab)
                     committedTab->url = url;
-                socket->sendTextMessage(event);
+                if (socket)
+                    socket->sendTextMessage(event);
+                if (committedTab) {
+                    sendEvent(QStringLiteral("Target.targetInfoChanged"),
+                              {{QStringLiteral("targetInfo"), targetInfo(*committedTab)}});
+                }
             });
         }
     } else {
@@ -192,6 +261,19 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
                      QJsonObject{{QStringLiteral("code"), -32601},
                                  {QStringLiteral("message"), QStringLiteral("not handled")}});
     }
-    const QString answer = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    QTimer::singleShot(answerDelayMs, socket, [socket, answer] { socket->sendTextMessage(answer); });
+    QStringList answers;
+    if (strayAnswerIds) {
+        for (const QJsonValue& stray : strayAnswerIds(command.value(QStringLiteral("id")).toInteger())) {
+            QJsonObject wrong = reply;
+            wrong.insert(QStringLiteral("id"), stray);
+            wrong.insert(QStringLiteral("result"), QJsonObject{{QStringLiteral("stray"), true}});
+            wrong.remove(QStringLiteral("error"));
+            answers.append(QString::fromUtf8(QJsonDocument(wrong).toJson(QJsonDocument::Compact)));
+        }
+    }
+    answers.append(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    QTimer::singleShot(answerDelayMs, socket, [socket, answers] {
+        for (const QString& answer : answers)
+            socket->sendTextMessage(answer);
+    });
 }

@@ -127,3 +127,17 @@ TEST(BrowserScriptsTest, SetsTheActiveTabToAnEscapedLiteral)
 }
 
 } // namespace
+
+TEST(BlockPageTest, ShowsTheStartOfAnAddressTooLongToRepeat)
+{
+    // A browser takes an address of up to 2 MB; a page that repeated it whole would be refused.
+    const QString address = QStringLiteral("https://blocked.test/?q=") + QString(2 * 1024 * 1024, u'a');
+    const QString document = BlockPage::document(address, QStringLiteral("blocked.test"));
+    EXPECT_TRUE(document.contains(address.left(2000) + QStringLiteral("…</p>")));
+    EXPECT_FALSE(document.contains(address.left(2001)));
+    EXPECT_LT(BlockPage::blockPageURL(address, QStringLiteral("blocked.test")).size(), 20000);
+
+    // Never half of a character.
+    const QString astral = QString(1999, u'a') + QStringLiteral("😀") + QString(10, u'b');
+    EXPECT_TRUE(BlockPage::document(astral, QStringLiteral("x.test")).contains(QString(1999, u'a') + QStringLiteral("…")));
+}

@@ -2,9 +2,13 @@
 #include "TemporaryHome.h"
 #include "TestInstants.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -143,10 +147,175 @@ TEST(ConfigurationStoreTest, ParsesOnlyWhenTheFileChanged)
     ASSERT_TRUE(loaded && loaded.value());
     EXPECT_EQ(loaded.value()->sites[0].domain, QStringLiteral("yautube.com"));
 
-    // Unreadable: an error on every poll, not a silent "unchanged".
+    // Unreadable: an error once per distinct content, then "unchanged" without parsing again,
+    // also when the same bytes are written anew.
     writeFile(home.configurationFile(), "{");
     EXPECT_FALSE(reader.loadSnapshotIfChanged());
+    EXPECT_TRUE(reader.isStoredFileUnreadable());
+    ASSERT_TRUE(reader.loadSnapshotIfChanged());
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value());
+    QFile::remove(home.configurationFile());
+    writeFile(home.configurationFile(), "{");
+    ASSERT_TRUE(reader.loadSnapshotIfChanged());
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value());
+    writeFile(home.configurationFile(), "[]");
     EXPECT_FALSE(reader.loadSnapshotIfChanged());
+}
+
+TEST(ConfigurationStoreTest, ReadingMakesTheFileAndFolderPrivateAgain)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(ConfigurationStore().saveSnapshot(BlockConfigurationSnapshot::sample()));
+    const QString folder = QFileInfo(home.configurationFile()).absolutePath();
+    ::chmod(QFile::encodeName(home.configurationFile()).constData(), 0644);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    ConfigurationStore reader;
+    ASSERT_TRUE(reader.loadSnapshotIfChanged());
+    EXPECT_EQ(modeOf(home.configurationFile()), 0600u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+
+    // A poller that has the content already notices a change of mode alone.
+    ::chmod(QFile::encodeName(home.configurationFile()).constData(), 0640);
+    EXPECT_FALSE(reader.loadSnapshotIfChanged().value());
+    EXPECT_EQ(modeOf(home.configurationFile()), 0600u);
+}
+
+// A lock file found beside the configuration when a save begins.
+struct LockCase
+{
+    const char* description;
+    QByteArray content;
+    qint64 ageSeconds;
+    bool saves;
+};
+
+void PrintTo(const LockCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
+class StaleLockTest : public ::testing::TestWithParam<LockCase>
+{};
+
+TEST_P(StaleLockTest, AbandonedLocksAreTakenOverAtOnceAndNoSaveWaitsLong)
+{
+    const LockCase& c = GetParam();
+    TemporaryHome home;
+    const QString lockPath = home.configurationFile() + QStringLiteral(".lock");
+    writeFile(lockPath, c.content);
+    QFile lockFile(lockPath);
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    ConfigurationStore store;
+    QElapsedTimer timer;
+    timer.start();
+    const Result<void> saved = store.saveSnapshot(BlockConfigurationSnapshot::sample());
+    EXPECT_EQ(saved.ok(), c.saves) << c.description << ": " << saved.error().toStdString();
+    // One brief try, never the seconds a main thread cannot spare.
+    EXPECT_LT(timer.elapsed(), 1000) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LockFiles, StaleLockTest,
+    ::testing::Values(LockCase{"empty, left by a process killed while creating it", QByteArray(), 2, true},
+                      LockCase{"garbage", QByteArray("\x01\x02 not a lock"), 2, true},
+                      LockCase{"owned by a process that is gone",
+                               "999999999\nTarnwallAgent\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0, true},
+                      LockCase{"empty and just created: its writer may be about to fill it", QByteArray(), 0, false}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::to_string(info.index); });
+
+TEST(ConfigurationStoreTest, ALiveOwnersLockMakesTheSaveFailFast)
+{
+    TemporaryHome home;
+    QDir().mkpath(QFileInfo(home.configurationFile()).absolutePath());
+    QLockFile owner(home.configurationFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(owner.tryLock(0));
+
+    ConfigurationStore store;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(store.saveSnapshot(BlockConfigurationSnapshot::sample()));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(QFile::exists(home.configurationFile()));
+}
+
+BlockConfigurationSnapshot withSite(BlockConfigurationSnapshot snapshot, const QString& domain)
+{
+    snapshot.sites.append({QUuid::createUuid(), domain, true, utc("2026-03-01T00:00:00Z")});
+    return snapshot;
+}
+
+ConfigurationEdit addSite(const QString& domain)
+{
+    return [domain](BlockConfigurationSnapshot& snapshot) {
+        for (const BlockedSite& site : snapshot.sites) {
+            if (site.domain == domain)
+                return false;
+        }
+        snapshot.sites.append({QUuid::createUuid(), domain, true, utc("2026-03-01T00:00:00Z")});
+        return true;
+    };
+}
+
+QStringList domains(const BlockConfigurationSnapshot& snapshot)
+{
+    QStringList result;
+    for (const BlockedSite& site : snapshot.sites)
+        result.append(site.domain);
+    return result;
+}
+
+TEST(ConfigurationStoreTest, ASaveAfterAnOutsideEditKeepsTheEdit)
+{
+    TemporaryHome home;
+    ConfigurationStore ours;
+    ConfigurationStore theirs;
+    const BlockConfigurationSnapshot loaded = ours.loadSnapshot().value();
+
+    // Unchanged since our load: saved as given.
+    BlockConfigurationSnapshot mine = loaded;
+    ASSERT_TRUE(addSite(QStringLiteral("ours.example"))(mine));
+    auto saved = ours.saveEdited(mine, {addSite(QStringLiteral("ours.example"))});
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+    EXPECT_FALSE(saved->reloaded);
+
+    // Another writer adds a site; our next edit goes on top of it.
+    ASSERT_TRUE(theirs.saveSnapshot(withSite(mine, QStringLiteral("theirs.example"))));
+    BlockConfigurationSnapshot next = mine;
+    addSite(QStringLiteral("later.example"))(next);
+    saved = ours.saveEdited(next, {addSite(QStringLiteral("later.example"))});
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+    EXPECT_TRUE(saved->reloaded);
+    EXPECT_TRUE(domains(saved->snapshot).contains(QStringLiteral("theirs.example")));
+    EXPECT_TRUE(domains(saved->snapshot).contains(QStringLiteral("later.example")));
+    EXPECT_EQ(ConfigurationStore().loadSnapshot().value(), saved->snapshot);
+
+    // The same refusals on their version: a site they already added is not added twice.
+    ASSERT_TRUE(theirs.saveSnapshot(withSite(saved->snapshot, QStringLiteral("both.example"))));
+    const QByteArray before = [&] {
+        QFile file(home.configurationFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    BlockConfigurationSnapshot both = saved->snapshot;
+    addSite(QStringLiteral("both.example"))(both);
+    saved = ours.saveEdited(both, {addSite(QStringLiteral("both.example"))});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(domains(saved->snapshot).count(QStringLiteral("both.example")), 1);
+    QFile after(home.configurationFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "nothing to write";
+
+    // Made unreadable meanwhile: nothing is written over it.
+    const QByteArray broken = "{\"version\": 2}";
+    writeFile(home.configurationFile(), broken);
+    EXPECT_FALSE(ours.saveEdited(both, {addSite(QStringLiteral("x.example"))}));
+    QFile kept(home.configurationFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), broken);
 }
 
 } // namespace

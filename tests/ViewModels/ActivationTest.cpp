@@ -96,7 +96,7 @@ TEST_F(ModelTest, UpdateDurationLockWhileOffChangesAndSavesNothing)
     model->updateDurationLock(2);
 
     EXPECT_EQ(model->snapshot(), before);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
 }
 
 TEST_F(ModelTest, UpdateDurationLockCountsTheNewEndFromNow)
@@ -108,7 +108,7 @@ TEST_F(ModelTest, UpdateDurationLockCountsTheNewEndFromNow)
 
     model->updateDurationLock(2);
     expectActivation(model->snapshot().activation, start, Activation{true, none, 100 + 7200, none});
-    EXPECT_EQ(store->saveAttempts, 1);
+    EXPECT_EQ(saveAttempts(), 1);
 
     model->updateDurationLock(0);
     expectActivation(model->snapshot().activation, start, Activation{});
@@ -154,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         StopRequestCase{"clamped to two hours", {true, 600, 36000, none}, 5, {true, none, 36000, 7200}},
         StopRequestCase{"replaces an earlier request", {true, none, 36000, 60}, 1, {true, none, 36000, 3600}},
         StopRequestCase{"without a lock", {true, none, none, none}, 0.5, {true, none, none, 1800}},
-        StopRequestCase{"delay below a second stops", {true, 600, 36000, none}, 0.0001, {}},
+        StopRequestCase{"no wait during a lock falls due in three seconds",
+                        {true, 600, 36000, none},
+                        0.0001,
+                        {true, none, 36000, 3}},
+        StopRequestCase{"no wait without a lock stops at once", {true, 600, none, none}, 0, {}},
         StopRequestCase{"blocking not active stops at once", {false, 600, none, none}, 1, {}}),
     [](const auto& info) { return caseName(info.param.name); });
 
@@ -191,7 +195,7 @@ TEST_P(ClockExpiryTest, AppliesTheFirstExpiredRule)
     EXPECT_EQ(model->now(), at(row.tickAt));
     expectActivation(model->snapshot().activation, start, row.after);
     EXPECT_EQ(model->snapshot().activation.updatedAt, row.changes ? at(row.tickAt) : updatedBefore);
-    EXPECT_EQ(store->saveAttempts, row.changes ? 1 : 0);
+    EXPECT_EQ(saveAttempts(), row.changes ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,11 +245,11 @@ TEST_P(ToggleEnabledTest, LeavesThePauseAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, ToggleEnabledTest,
-    ::testing::Values(ToggleCase{"switching on",
-                                 {false, 900, none, none},
-                                 {true, 900, none, none},
-                                 {true, none, none, none}},
-                      ToggleCase{"switching off under a lock", busy, {false, 600, none, none}, {}}),
+    ::testing::Values(
+        ToggleCase{
+            "switching on", {false, 900, none, none}, {true, 900, none, none}, {true, none, none, none}},
+        // A duration lock ends only by its end or a requested unlock.
+        ToggleCase{"switching off under a lock is refused", busy, busy, {true, none, 36000, 1800}}),
     [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(ModelTest, PauseDuringALockKeepsTheLockRunning)

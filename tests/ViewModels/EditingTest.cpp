@@ -29,7 +29,7 @@ TEST_F(ModelTest, AddSiteIgnoresDuplicatesAndUnusableInput)
         SCOPED_TRACE(input);
         model->addSite(QString::fromUtf8(input), true);
         EXPECT_EQ(model->snapshot().sites.size(), 3);
-        EXPECT_EQ(store->saveAttempts, 0);
+        EXPECT_EQ(saveAttempts(), 0);
     }
 
     clock->advanceSeconds(7);
@@ -88,7 +88,7 @@ TEST_P(DeleteSitesTest, IsRefusedOnlyUnderALock)
 
     if (row.isRefused) {
         EXPECT_EQ(model->snapshot(), before);
-        EXPECT_EQ(store->saveAttempts, 0);
+        EXPECT_EQ(saveAttempts(), 0);
     } else {
         EXPECT_EQ(domains(model->snapshot().sites),
                   (QStringList{QStringLiteral("youtube.com"), QStringLiteral("x.com")}));
@@ -223,6 +223,7 @@ TEST_F(ModelTest, UpdateScheduleWithAnUnknownIdSavesNothing)
 {
     loadedWith(enabledSnapshot());
     model->addDailySchedule();
+    model->waitForSave();
     store->saveAttempts = 0;
     const BlockConfigurationSnapshot before = model->snapshot();
 
@@ -232,7 +233,7 @@ TEST_F(ModelTest, UpdateScheduleWithAnUnknownIdSavesNothing)
     model->updateSchedule(stranger);
 
     EXPECT_EQ(model->snapshot(), before);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
 }
 
 TEST_F(ModelTest, SchedulesCanBeSwitchedOffAndDeletedDuringTheirOwnLock)

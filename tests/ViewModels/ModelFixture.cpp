@@ -11,24 +11,32 @@ Result<BlockConfigurationSnapshot> ControllableStore::loadSnapshot()
     return ConfigurationStore::loadSnapshot();
 }
 
-Result<void> ControllableStore::saveSnapshot(const BlockConfigurationSnapshot& snapshot)
+Result<ConfigurationStore::Saved> ControllableStore::saveEdited(const BlockConfigurationSnapshot& snapshot,
+                                                                const QList<ConfigurationEdit>& edits)
 {
     ++saveAttempts;
     if (failSave)
-        return Result<void>::failure(QStringLiteral("simulated write error"));
+        return Result<Saved>::failure(QStringLiteral("simulated write error"));
     if (memory) {
         memory = snapshot;
-        return Result<void>::success();
+        return Saved{snapshot, false};
     }
-    return ConfigurationStore::saveSnapshot(snapshot);
+    return ConfigurationStore::saveEdited(snapshot, edits);
 }
 
 ModelTest::ModelTest()
     : configurationPath(folder.filePath(QStringLiteral("configuration.json"))),
       clock(std::make_shared<ManualClock>(start)), workspace(std::make_shared<FakeWorkspace>()),
       accessibility(std::make_shared<FakeAccessibilityTree>()),
-      activityLogPath(folder.filePath(QStringLiteral("activity-log.json")))
+      activityLogPath(folder.filePath(QStringLiteral("activity-log.json"))),
+      lastGoodPath(folder.filePath(QStringLiteral("last-good-configuration.json")))
 {
+    makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()});
+}
+
+void ModelTest::makeModel(BlockerPlatform platform)
+{
+    model.reset();
     auto ownedStore = std::make_unique<ControllableStore>(configurationPath);
     store = ownedStore.get();
 
@@ -36,8 +44,8 @@ ModelTest::ModelTest()
     dependencies.store = std::move(ownedStore);
     dependencies.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
-    dependencies.blockerPlatform =
-        BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
+    dependencies.lastGood = std::make_unique<LastGoodConfiguration>(lastGoodPath);
+    dependencies.blockerPlatform = std::move(platform);
     dependencies.clock = clock;
     dependencies.calendar = [this] {
         return calendar;
@@ -48,6 +56,10 @@ ModelTest::ModelTest()
     dependencies.writeLine = [this](const QByteArray& line) {
         lines.append(QString::fromUtf8(line));
     };
+    UnreachableBrowserWatch::Dependencies watch;
+    watch.workspace = workspace;
+    watch.routes = {route};
+    dependencies.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model = std::make_unique<AppViewModel>(std::move(dependencies));
 }
 
@@ -58,6 +70,7 @@ void ModelTest::storeSnapshot(const BlockConfigurationSnapshot& snapshot)
 
 BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 {
+    model->waitForSave();
     Result<BlockConfigurationSnapshot> loaded = ConfigurationStore(configurationPath).loadSnapshot();
     EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
     return loaded ? loaded.value() : BlockConfigurationSnapshot();
@@ -65,13 +78,21 @@ BlockConfigurationSnapshot ModelTest::storedSnapshot() const
 
 bool ModelTest::hasStoredFile() const
 {
+    model->waitForSave();
     return QFile::exists(configurationPath);
+}
+
+int ModelTest::saveAttempts() const
+{
+    model->waitForSave();
+    return store->saveAttempts;
 }
 
 AppViewModel& ModelTest::loadedWith(const BlockConfigurationSnapshot& snapshot)
 {
     storeSnapshot(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;
@@ -81,6 +102,7 @@ AppViewModel& ModelTest::loadedFromMemory(BlockConfigurationSnapshot snapshot)
 {
     store->memory = std::move(snapshot);
     model->load();
+    model->waitForSave();
     store->saveAttempts = 0;
     lines.clear();
     return *model;

@@ -4,11 +4,13 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/TestInstants.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <ostream>
@@ -40,11 +42,13 @@ public:
     using ConfigurationStore::ConfigurationStore;
 
     Result<BlockConfigurationSnapshot> loadSnapshot() override;
-    Result<void> saveSnapshot(const BlockConfigurationSnapshot& snapshot) override;
+    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot,
+                             const QList<ConfigurationEdit>& edits) override;
 
     bool failLoad = false;
-    bool failSave = false;
-    int saveAttempts = 0;
+    std::atomic<bool> failSave = false;
+    // Saves run on the model's worker.
+    std::atomic<int> saveAttempts = 0;
     // When set, loads and saves go here instead of the file: large configurations stay fast.
     std::optional<BlockConfigurationSnapshot> memory;
 };
@@ -63,6 +67,18 @@ public:
 
     QList<RunningApplication> running;
     QStringList openedURLs;
+};
+
+// Reaches the browsers whose process ids it holds.
+class ListedRoute : public BrowserRoute
+{
+public:
+    bool reaches(const RunningApplication& browser) override
+    {
+        return reached.contains(browser.processIdentifier);
+    }
+
+    QSet<qint64> reached;
 };
 
 class FakeAccessibilityTree : public AccessibilityTree
@@ -95,10 +111,14 @@ class ModelTest : public ::testing::Test
 protected:
     ModelTest();
 
+    // Replaces the model with one whose blocker works through `platform`.
+    void makeModel(BlockerPlatform platform);
     // Writes the configuration the next load() will find.
     void storeSnapshot(const BlockConfigurationSnapshot& snapshot);
     BlockConfigurationSnapshot storedSnapshot() const;
     bool hasStoredFile() const;
+    // Save attempts so far, once the saves started have finished.
+    int saveAttempts() const;
     // A model that has loaded `snapshot` from the store.
     AppViewModel& loadedWith(const BlockConfigurationSnapshot& snapshot);
     // The same through the store's memory, without a file.
@@ -114,9 +134,11 @@ protected:
     QString configurationPath;
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<FakeWorkspace> workspace;
+    std::shared_ptr<ListedRoute> route = std::make_shared<ListedRoute>();
     std::shared_ptr<FakeAccessibilityTree> accessibility;
     QStringList lines;
     ControllableStore* store = nullptr; // owned by the model
     QString activityLogPath;
+    QString lastGoodPath;
     std::unique_ptr<AppViewModel> model;
 };

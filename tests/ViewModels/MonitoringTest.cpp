@@ -71,7 +71,7 @@ TEST_F(ModelTest, BlockedPageIsPrintedAndRecorded)
     EXPECT_EQ(entry.presetName, std::nullopt);
     EXPECT_EQ(entry.blockedAt, at(42));
     EXPECT_EQ(model->snapshot(), before);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
 }
 
 TEST_F(ModelTest, DebugEventChangesNothing)
@@ -84,7 +84,7 @@ TEST_F(ModelTest, DebugEventChangesNothing)
 
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(model->snapshot(), before);
-    EXPECT_EQ(store->saveAttempts, 0);
+    EXPECT_EQ(saveAttempts(), 0);
 }
 
 // The blocker reports a missing permission on every tick; the model prints it once per 10 s.

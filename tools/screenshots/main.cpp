@@ -84,7 +84,8 @@ BlockConfigurationSnapshot startingConfiguration()
     return snapshot;
 }
 
-std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSnapshot& configuration)
+std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSnapshot& configuration,
+                                     bool hasSystemTray = true)
 {
     const QString configurationPath = studio.folder.filePath(QStringLiteral("configuration.json"));
     if (const Result<void> saved = ConfigurationStore(configurationPath).saveSnapshot(configuration); !saved)
@@ -111,6 +112,10 @@ std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSna
     services.quit = [] {
     };
     services.showsTrayIcon = false;
+    services.hasSystemTray = hasSystemTray;
+    services.agentStatus = [] {
+        return QStringLiteral("后台代理：运行中，由 systemd 保持运行");
+    };
     return std::make_unique<TarnwallApp>(std::move(services));
 }
 
@@ -269,6 +274,17 @@ int main(int argc, char* argv[])
         }
     }
     sheet.save(studio.outputFolder + QStringLiteral("/symbols.png"));
+
+    // A desktop without a tray: the tray menu's controls in the window.
+    studio.app.reset();
+    studio.clock->instant = kStart;
+    studio.app = makeApp(studio, startingConfiguration(), false);
+    studio.app->start();
+    QCoreApplication::processEvents();
+    studio.app->mainWindow().resize(980, 680);
+    studio.app->viewModel().toggleEnabled();
+    studio.tick(1);
+    studio.save(&studio.app->mainWindow(), QStringLiteral("main-window-no-tray"));
 
     studio.app.reset();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 
 AgentProcess::~AgentProcess()
@@ -16,11 +17,18 @@ QByteArray AgentProcess::output()
 }
 
 Result<void> AgentProcess::start(const QString& executable, const QString& configHome,
-                                 const QString& stateHome, bool writesDebugLines)
+                                 const QString& stateHome, bool writesDebugLines,
+                                 const QString& runtimeFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    environment.insert(QStringLiteral("TARNWALL_WATCH_DESCENDANTS_OF"),
+                       QString::number(QCoreApplication::applicationPid()));
+    for (auto it = m_extraEnvironment.cbegin(); it != m_extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       runtimeFolder.isEmpty() ? stateHome + QStringLiteral("/runtime") : runtimeFolder);
     if (writesDebugLines) {
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("io.tarnwall.Tarnwall.*.debug=true"));

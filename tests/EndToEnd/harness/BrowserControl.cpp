@@ -221,6 +221,8 @@ void BrowserControl::handleMessage(const QString& text)
         const QJsonObject frame =
             message.value(QStringLiteral("params")).toObject().value(QStringLiteral("frame")).toObject();
         if (!frame.contains(QStringLiteral("parentId")))
-            navigations.append(Navigation{frame.value(QStringLiteral("url")).toString(), m_clock.elapsed()});
+            navigations.append(Navigation{frame.value(QStringLiteral("url")).toString(), m_clock.elapsed(),
+                                          message.value(QStringLiteral("params")).toObject().value(QStringLiteral("type")).toString(),
+                                          frame.value(QStringLiteral("securityOrigin")).toString()});
     }
 }

@@ -25,6 +25,11 @@ public:
         QString url;
         // Milliseconds on clock().
         qint64 at = 0;
+        // "Navigation", or "BackForwardCacheRestore" for a page the browser kept.
+        QString type;
+        // The document's origin: the site's own, or an opaque one ("://") for the browser's
+        // error page shown for the address.
+        QString origin;
     };
 
     BrowserControl();
@@ -55,6 +60,8 @@ public:
                              const QString& sessionId = {}, int timeoutMs = 10000);
 
     const QElapsedTimer& clock() const { return m_clock; }
+    // The session on the followed tab.
+    const QString& sessionId() const { return m_sessionId; }
     // Runs the event loop until the condition holds or the time is up; whether it held. Unlike
     // sleeping between looks, it handles the browser's messages the moment they arrive, so the
     // times on clock() are exact to the millisecond.

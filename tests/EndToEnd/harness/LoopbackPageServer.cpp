@@ -83,9 +83,11 @@ void LoopbackPageServer::answer(QTcpSocket* socket)
                                 : "<!doctype html><html><head><title>" + name + "</title></head><body><p>" +
                                       name + "</p></body></html>";
     const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
+    // A page under /kept may be kept by the browser (its back/forward cache takes no no-store page).
+    const QByteArray caching = request.path.startsWith("/kept") ? "no-cache" : "no-store";
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                  QByteArray::number(body.size()) +
-                  "\r\nCache-Control: no-store\r\nConnection: keep-alive\r\n\r\n" + body);
+                  QByteArray::number(body.size()) + "\r\nCache-Control: " + caching +
+                  "\r\nConnection: keep-alive\r\n\r\n" + body);
     // Pipelined requests on the same connection.
     if (socket->bytesAvailable() > 0)
         answer(socket);

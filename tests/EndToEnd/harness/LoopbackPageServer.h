@@ -6,7 +6,8 @@
 #include <QTcpServer>
 
 // A web server on loopback that answers every request with a small page naming the host it
-// was asked for, except "/redirect?to=<percent-encoded address>", which redirects there, and
+// was asked for (never to be stored, except a path starting "/kept"), except
+// "/redirect?to=<percent-encoded address>", which redirects there, and
 // "/link?to=<percent-encoded address>", a page that follows a link there once it loads. With the browser
 // resolving every name to 127.0.0.1, any host name reaches it.
 class LoopbackPageServer : public QObject

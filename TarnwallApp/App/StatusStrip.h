@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFrame>
+
+class AppViewModel;
+class BlockingSwitch;
+class PasswordPrompt;
+class QLabel;
+class QPushButton;
+class ToggleSwitch;
+
+// Where the desktop shows no tray icons, the main window carries what the tray menu would: the
+// two state lines, the blocking switch and the 15-minute pause, with the same password rules.
+class StatusStrip : public QFrame
+{
+    Q_OBJECT
+
+public:
+    StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppViewModel& m_viewModel;
+    BlockingSwitch* m_switch = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    ToggleSwitch* m_toggle = nullptr;
+    QPushButton* m_pause = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "UnreachableBrowserWatch.h"
+
+#include "EngineLogging.h"
+
+#include <algorithm>
+
+namespace {
+QString nameOf(const RunningApplication& browser)
+{
+    return browser.localizedName.value_or(QStringLiteral("浏览器"));
+}
+} // namespace
+
+UnreachableBrowserWatch::UnreachableBrowserWatch(Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{}
+
+QString UnreachableBrowserWatch::summary()
+{
+    return QStringLiteral("有浏览器无法拦截");
+}
+
+QString UnreachableBrowserWatch::body(const RunningApplication& browser, bool closes)
+{
+    const QString lead = QStringLiteral("Tarnwall 无法连接到正在运行的 ") + nameOf(browser) +
+                         QStringLiteral("，其中打开的网站不会被屏蔽。");
+    return lead + (closes ? QStringLiteral("它将在 10 秒后关闭，下次打开时会恢复标签页。")
+                          : QStringLiteral("请按使用说明连接该浏览器。"));
+}
+
+bool UnreachableBrowserWatch::isReached(const RunningApplication& browser) const
+{
+    return std::any_of(
+        m_dependencies.routes.cbegin(), m_dependencies.routes.cend(),
+        [&browser](const std::shared_ptr<BrowserRoute>& route) { return route->reaches(browser); });
+}
+
+void UnreachableBrowserWatch::check(qint64 nowMs, bool rulesInForce, bool closes)
+{
+    if (!rulesInForce) {
+        m_watched.clear();
+        return;
+    }
+    QHash<qint64, Watched> next;
+    for (const RunningApplication& browser : m_dependencies.workspace->runningApplications()) {
+        if (m_dependencies.watches && !m_dependencies.watches(browser))
+            continue;
+        Watched fresh;
+        fresh.browser = browser;
+        fresh.firstSeenMs = nowMs;
+        Watched watched = m_watched.value(browser.processIdentifier, fresh);
+        // Once reached, a browser stays reached for as long as this process runs.
+        if (!watched.reached)
+            watched.reached = isReached(browser);
+        if (!watched.reached && !watched.closed)
+            tell(watched, nowMs, closes);
+        next.insert(browser.processIdentifier, watched);
+    }
+    m_watched = std::move(next);
+}
+
+void UnreachableBrowserWatch::tell(Watched& watched, qint64 nowMs, bool closes)
+{
+    const RunningApplication& browser = watched.browser;
+    if (nowMs - watched.firstSeenMs < kGraceMs)
+        return;
+    // A browser first told of without closing is told again before it is closed.
+    if (!watched.notifiedAtMs || (closes && !watched.toldOfClosing)) {
+        if (m_dependencies.notifier)
+            m_dependencies.notifier->notify(summary(), body(browser, closes));
+        watched.notifiedAtMs = nowMs;
+        watched.toldOfClosing = closes;
+        qCWarning(lcAccessibility).noquote()
+            << QStringLiteral("无法连接到浏览器 ") + nameOf(browser) + QStringLiteral("（进程 ") +
+                   QString::number(browser.processIdentifier) + QStringLiteral("）");
+        return;
+    }
+    if (!closes || !m_dependencies.terminate || nowMs - *watched.notifiedAtMs < kGraceMs)
+        return;
+    watched.closed = true;
+    const bool sent = m_dependencies.terminate(browser.processIdentifier);
+    qCWarning(lcAccessibility).noquote()
+        << (sent ? QStringLiteral("已关闭无法连接的浏览器 ") : QStringLiteral("未能关闭无法连接的浏览器 ")) +
+               nameOf(browser) + QStringLiteral("（进程 ") + QString::number(browser.processIdentifier) +
+               QStringLiteral("）");
+}
+
+QList<RunningApplication> UnreachableBrowserWatch::unreachable() const
+{
+    QList<RunningApplication> told;
+    for (const Watched& watched : m_watched) {
+        if (watched.notifiedAtMs)
+            told.append(watched.browser);
+    }
+    std::sort(told.begin(), told.end(), [](const RunningApplication& a, const RunningApplication& b) {
+        return a.processIdentifier < b.processIdentifier;
+    });
+    return told;
+}
