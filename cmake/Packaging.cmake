@@ -1,6 +1,7 @@
 # The Debian package: `cmake --preset package && cmake --build --preset package && cpack --preset deb`
-# (scripts/package.sh). It holds exactly what `cmake --install` puts under the prefix, so the
-# prefix must be /usr for the paths written into the unit and the browsers' manifests to hold.
+# (scripts/package-test.sh builds and checks it). It holds exactly what `cmake --install` puts
+# under the prefix, so the prefix must be /usr for the paths written into the unit and the
+# browsers' manifests to hold.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnwall)
 set(CPACK_PACKAGE_VENDOR Tarnwall)

@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-dev
     chromium xvfb
     libfaketime dbus
-    firefox-esr python3 appstream
+    firefox-esr python3 appstream file
 )
 
 missing=()
