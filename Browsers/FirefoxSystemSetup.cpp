@@ -1,43 +1,25 @@
 #include "FirefoxSystemSetup.h"
 
+#include "ExtensionFiles.h"
 #include "ExtensionIdentity.h"
 #include "Shared/PrivateFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 const QString kInstaller = QStringLiteral("tarnwall-firefox-setup");
-
-QString firstFile(const QString& folder, const QStringList& relatives)
-{
-    for (const QString& relative : relatives) {
-        const QFileInfo file(QDir::cleanPath(folder + u'/' + relative));
-        if (file.isFile())
-            return file.absoluteFilePath();
-    }
-    return {};
-}
 } // namespace
 
 FirefoxSystemSetup::Files FirefoxSystemSetup::Files::locate(const QString& applicationFolder)
 {
-    const QString package = ExtensionIdentity::kFirefoxExtensionId + QStringLiteral(".xpi");
-    const QString libexec = QStringLiteral(TARNWALL_LIBEXEC_FROM_BIN "/");
     return Files{
-        firstFile(applicationFolder,
-                  {package, QStringLiteral("../browser-extension/") + package,
-                   QStringLiteral("../../browser-extension/") + package,
-                   QStringLiteral(TARNWALL_DATA_FROM_BIN "/tarnwall/") + package}),
-        firstFile(applicationFolder,
-                  {QStringLiteral("TarnwallBrowserHost"), QStringLiteral("../BrowserHost/TarnwallBrowserHost"),
-                   QStringLiteral("../../BrowserHost/TarnwallBrowserHost"),
-                   libexec + QStringLiteral("TarnwallBrowserHost")}),
-        firstFile(applicationFolder, {kInstaller, QStringLiteral("../packaging/") + kInstaller,
-                                      QStringLiteral("../../packaging/") + kInstaller, libexec + kInstaller}),
+        ExtensionFiles::find(applicationFolder, ExtensionIdentity::kFirefoxExtensionId + QStringLiteral(".xpi"),
+                             QStringLiteral("browser-extension"), QStringLiteral(TARNWALL_DATA_FROM_BIN "/tarnwall")),
+        ExtensionFiles::locate(applicationFolder).hostProgram,
+        ExtensionFiles::find(applicationFolder, kInstaller, QStringLiteral("packaging"),
+                             QStringLiteral(TARNWALL_LIBEXEC_FROM_BIN)),
     };
 }
 

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 bool sameStates(const QList<BrowserState>& a, const QList<BrowserState>& b)
 {
@@ -159,6 +161,7 @@ void BrowsersSection::setUpFirefox()
                                        : Result<QStringList>::failure(QStringLiteral("不可用"));
     if (!command || command->isEmpty()) {
         say(QStringLiteral("Firefox ESR 连接失败：") + (command ? QStringLiteral("不可用") : command.error()));
+        m_staging.reset();
         return;
     }
     // Asynchronous: the administrator prompt may stay open for a while, the window must not wait.
@@ -173,8 +176,7 @@ void BrowsersSection::setUpFirefox()
             say(QStringLiteral("已取消：没有得到管理员授权，什么都没有改变。"));
         else
             say(QStringLiteral("Firefox ESR 连接失败：") + output);
-        m_setup->deleteLater();
-        m_staging.reset();
+        finishSetUp();
         m_shown.clear();
         refresh();
     });
@@ -183,10 +185,15 @@ void BrowsersSection::setUpFirefox()
             return;
         say(QStringLiteral("Firefox ESR 连接失败：无法运行 ") + m_setup->program() +
             QStringLiteral("（需要 pkexec）"));
-        m_setup->deleteLater();
-        m_staging.reset();
+        finishSetUp();
     });
     say(QStringLiteral("正在等待管理员授权……"));
     m_setup->start(command->first(), command->mid(1));
 }
 
+void BrowsersSection::finishSetUp()
+{
+    // Cleared at once, not when the deferred delete runs: the user may ask again straight away.
+    std::exchange(m_setup, nullptr)->deleteLater();
+    m_staging.reset();
+}

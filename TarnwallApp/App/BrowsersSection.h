@@ -32,6 +32,7 @@ private:
     void connectBrowser(const SupportedBrowser& browser);
     void askToSetUpFirefox();
     void setUpFirefox();
+    void finishSetUp();
     void say(const QString& text);
 
     BrowserConnections m_connections;
