@@ -205,6 +205,14 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         // A look is answered from what the browser reported: no request to it. (The one HTTP
         // request of a connection, for the tabs' order, is made once.)
         ASSERT_TRUE(waitUntil([&] { return browser.httpRequests == 1; }));
+        // And what it sends each tab it attaches to, the last of it included, which a loaded
+        // machine delivers late.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(c.targets.cbegin(), c.targets.cend(), [&](const Target& target) {
+                return target.type != QStringLiteral("page") ||
+                       browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument ") + target.id);
+            });
+        }));
         const int httpBefore = browser.httpRequests;
         const qsizetype commandsBefore = browser.commands.size();
         QElapsedTimer elapsed;
