@@ -34,9 +34,8 @@ int main(int argc, char* argv[])
     // A browser that went away is noticed as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The browser passes the caller's origin first; only Tarnwall's extension is served.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2 || arguments.at(1) != ExtensionIdentity::origin()) {
+    // Only Tarnwall's extension is served.
+    if (!ExtensionIdentity::startedForExtension(QCoreApplication::arguments())) {
         qCCritical(lcBrowserHost).noquote() << QStringLiteral("不是由 Tarnwall 扩展启动的，退出");
         return 2;
     }

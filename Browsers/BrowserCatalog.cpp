@@ -33,6 +33,14 @@ const QList<SupportedBrowser>& BrowserCatalog::all()
          {QStringLiteral("opera")},
          {QStringLiteral("opera")},
          QStringLiteral("com.operasoftware.Opera")},
+        {QStringLiteral("firefox-esr"),
+         QStringLiteral("Firefox ESR"),
+         {},
+         {QStringLiteral("firefox-esr")},
+         {QStringLiteral("firefox-esr")},
+         // The same extension answers the engine as in a Chromium-family browser.
+         QStringLiteral("com.google.Chrome"),
+         SupportedBrowser::Family::Firefox},
     };
     return browsers;
 }

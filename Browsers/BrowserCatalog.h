@@ -4,7 +4,7 @@
 
 #include <QList>
 
-// The five browsers, as each one's Linux packages install them.
+// The supported browsers, as each one's Linux packages install them.
 namespace BrowserCatalog {
 const QList<SupportedBrowser>& all();
 const SupportedBrowser* find(const QString& name);

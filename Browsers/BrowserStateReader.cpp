@@ -45,14 +45,13 @@ BrowserStateReader::BrowserStateReader(Sources sources) : m_sources(std::move(so
 
 QList<BrowserState> BrowserStateReader::readAll() const
 {
-    const BrowserConnector connector(m_sources.configHome, {});
     const QSet<QString> hosts =
         HostPresence(m_sources.presenceFolder, m_sources.procRoot).connectedBrowsers();
     const QList<Process> processes = runningBrowsers();
 
     QList<BrowserState> states;
     for (const SupportedBrowser& browser : BrowserCatalog::all()) {
-        BrowserState state{browser, BrowserState::Connection::NotInstalled, connector.isConnected(browser)};
+        BrowserState state{browser, BrowserState::Connection::NotInstalled, isSetUp(browser)};
         bool running = false;
         bool debugging = false;
         for (const Process& process : processes) {
@@ -94,8 +93,10 @@ QList<BrowserStateReader::Process> BrowserStateReader::runningBrowsers() const
             continue;
         const SupportedBrowser* browser =
             BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
-        // Helper processes carry --type=; only the browser's own process counts.
-        if (!browser || arguments.filter(QStringLiteral("--type=")).size() > 0)
+        // Helper processes carry --type= (Chromium) or -contentproc (Firefox); only the
+        // browser's own process counts.
+        if (!browser || arguments.filter(QStringLiteral("--type=")).size() > 0 ||
+            arguments.contains(QStringLiteral("-contentproc")))
             continue;
         const bool debugging = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
             return argument.startsWith(QStringLiteral("--remote-debugging-port")) ||
@@ -106,8 +107,26 @@ QList<BrowserStateReader::Process> BrowserStateReader::runningBrowsers() const
     return found;
 }
 
+bool BrowserStateReader::isSetUp(const SupportedBrowser& browser) const
+{
+    if (browser.family == SupportedBrowser::Family::Chromium)
+        return BrowserConnector(m_sources.configHome, {}).isConnected(browser);
+    // Firefox's system part: the extension in the application's system folder and the host's
+    // system-wide manifest.
+    const QString root = m_sources.systemRoot;
+    return QFileInfo(root + QStringLiteral("/usr/share/mozilla/extensions/"
+                                           "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/") +
+                     ExtensionIdentity::kFirefoxExtensionId + QStringLiteral(".xpi"))
+               .isFile() &&
+           QFileInfo(root + QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/") +
+                     ExtensionIdentity::kHostName + QStringLiteral(".json"))
+               .isFile();
+}
+
 bool BrowserStateReader::isExtensionRemoved(const SupportedBrowser& browser) const
 {
+    if (browser.family == SupportedBrowser::Family::Firefox)
+        return false;
     const QString profile =
         BrowserConnector(m_sources.configHome, {}).browserFolder(browser) + QStringLiteral("/Default/");
     return listsRemovedExtension(profile + QStringLiteral("Preferences")) ||

@@ -18,6 +18,8 @@ public:
         QString configHome;
         QString procRoot = QStringLiteral("/proc");
         QString presenceFolder = HostPresence::defaultFolder();
+        // Where Firefox's system folders are looked for: "/" but in tests.
+        QString systemRoot = QStringLiteral("/");
         // Whether a program is on PATH.
         std::function<bool(const QString&)> isOnPath;
 
@@ -37,6 +39,7 @@ private:
     };
     QList<Process> runningBrowsers() const;
     bool isExtensionRemoved(const SupportedBrowser& browser) const;
+    bool isSetUp(const SupportedBrowser& browser) const;
 
     Sources m_sources;
 };

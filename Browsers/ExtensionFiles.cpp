@@ -6,28 +6,27 @@
 namespace {
 const QString kHostProgram = QStringLiteral("TarnwallBrowserHost");
 const QString kPackedExtension = QStringLiteral("tarnwall.crx");
+} // namespace
 
-QString firstFile(const QString& folder, const QStringList& relatives)
+QString ExtensionFiles::find(const QString& applicationFolder, const QString& name, const QString& buildFolder,
+                             const QString& installedFolder)
 {
+    // A program of the build tree sits one or two folders below its root.
+    const QStringList relatives{name, QStringLiteral("../") + buildFolder + u'/' + name,
+                                QStringLiteral("../../") + buildFolder + u'/' + name, installedFolder + u'/' + name};
     for (const QString& relative : relatives) {
-        const QFileInfo file(QDir::cleanPath(folder + u'/' + relative));
+        const QFileInfo file(QDir::cleanPath(applicationFolder + u'/' + relative));
         if (file.isFile())
             return file.absoluteFilePath();
     }
     return {};
 }
-} // namespace
 
 ExtensionFiles ExtensionFiles::locate(const QString& applicationFolder)
 {
-    // A program of the build tree sits one or two folders below its root.
-    const QString installedHost = QStringLiteral(TARNWALL_LIBEXEC_FROM_BIN "/") + kHostProgram;
-    const QString installedExtension = QStringLiteral(TARNWALL_DATA_FROM_BIN "/tarnwall/") + kPackedExtension;
     return ExtensionFiles{
-        firstFile(applicationFolder,
-                  {kPackedExtension, QStringLiteral("../browser-extension/") + kPackedExtension,
-                   QStringLiteral("../../browser-extension/") + kPackedExtension, installedExtension}),
-        firstFile(applicationFolder, {kHostProgram, QStringLiteral("../BrowserHost/") + kHostProgram,
-                                      QStringLiteral("../../BrowserHost/") + kHostProgram, installedHost}),
+        find(applicationFolder, kPackedExtension, QStringLiteral("browser-extension"),
+             QStringLiteral(TARNWALL_DATA_FROM_BIN "/tarnwall")),
+        find(applicationFolder, kHostProgram, QStringLiteral("BrowserHost"), QStringLiteral(TARNWALL_LIBEXEC_FROM_BIN)),
     };
 }

@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-dev
     chromium xvfb
     libfaketime dbus
+    firefox-esr python3 appstream file
 )
 
 missing=()

@@ -25,7 +25,7 @@ bool isDocument(const QJsonObject& params)
 } // namespace
 
 DevToolsNavigationGuard::DevToolsNavigationGuard(DevToolsConnection& connection, QObject* parent)
-    : QObject(parent), m_connection(connection)
+    : QObject(parent), m_connection(connection), m_patterns(fetchPatterns({}))
 {
     connect(&m_connection, &DevToolsConnection::eventReceived, this, &DevToolsNavigationGuard::handleEvent);
 }
@@ -37,6 +37,11 @@ void DevToolsNavigationGuard::setHandlers(NavigationInterceptor::Handlers handle
 
 QJsonArray DevToolsNavigationGuard::fetchPatterns(const QList<BlockedSite>& sites)
 {
+    // Interception stays on with nothing to hold: the browser equips a page's loaders for it only
+    // while it is on as the page loads, so a page loaded while it was off would go on sending
+    // its prefetches and subresources once its host is watched. A reserved name no address has.
+    if (sites.isEmpty())
+        return QJsonArray{requestPattern(QStringLiteral("*://nothing.invalid/*"))};
     if (sites.size() > kMaxRulesWithOwnPatterns) {
         QJsonObject everyDocument = requestPattern(QStringLiteral("*"));
         everyDocument.insert(QStringLiteral("resourceType"), QStringLiteral("Document"));
@@ -87,11 +92,9 @@ void DevToolsNavigationGuard::setWatchedSites(const QList<BlockedSite>& sites)
 
 void DevToolsNavigationGuard::enableInterception()
 {
-    // On the browser's own session: every tab, from its first request.
-    if (m_patterns.isEmpty())
-        m_connection.post(QStringLiteral("Fetch.disable"));
-    else
-        m_connection.post(QStringLiteral("Fetch.enable"), {{QStringLiteral("patterns"), m_patterns}});
+    // On the browser's own session: every tab, from its first request. Never switched off (see
+    // fetchPatterns).
+    m_connection.post(QStringLiteral("Fetch.enable"), {{QStringLiteral("patterns"), m_patterns}});
 }
 
 void DevToolsNavigationGuard::begin()
@@ -104,8 +107,8 @@ void DevToolsNavigationGuard::begin()
                       {{QStringLiteral("autoAttach"), true},
                        {QStringLiteral("waitForDebuggerOnStart"), true},
                        {QStringLiteral("flatten"), true}});
-    if (!m_patterns.isEmpty())
-        enableInterception();
+    // At once, for every page loaded from now on.
+    enableInterception();
     // Whatever the browser cached before it was watched.
     m_isCacheClearPending = !m_watchedDomains.isEmpty();
 }

@@ -53,7 +53,7 @@ public:
     // before: the browser's target list still names the held address for a moment.
     std::optional<QString> blockPageReplacing(const QString& targetId, const QString& url) const;
 
-    // The interception patterns for a rule list (empty when nothing is blocked).
+    // The interception patterns for a rule list (one that holds nothing when nothing is blocked).
     static QJsonArray fetchPatterns(const QList<BlockedSite>& sites);
 
 private:

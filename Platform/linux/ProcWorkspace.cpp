@@ -24,7 +24,7 @@ struct KnownBrowser
 };
 
 // Executable names as the browsers' Linux packages install them.
-constexpr std::array<KnownBrowser, 10> kBrowsers{{
+constexpr std::array<KnownBrowser, 11> kBrowsers{{
     {"chromium", "com.google.Chrome", "Chromium"},
     {"chromium-browser", "com.google.Chrome", "Chromium"},
     {"chrome", "com.google.Chrome", "Google Chrome"},
@@ -35,6 +35,8 @@ constexpr std::array<KnownBrowser, 10> kBrowsers{{
     {"brave-browser", "com.brave.Browser", "Brave Browser"},
     {"opera", "com.operasoftware.Opera", "Opera"},
     {"opera-stable", "com.operasoftware.Opera", "Opera"},
+    // Reached only through the extension; the engine has no script for it and leaves it alone.
+    {"firefox-esr", "org.mozilla.firefox", "Firefox ESR"},
 }};
 
 // The window's owner and its parent, which covers a browser's helper process owning the window.
@@ -54,7 +56,8 @@ std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringLi
     if (arguments.isEmpty())
         return std::nullopt;
     for (const QString& argument : arguments) {
-        if (argument.startsWith(QStringLiteral("--type=")))
+        // A Chromium helper (--type=renderer) or a Firefox content process (-contentproc).
+        if (argument.startsWith(QStringLiteral("--type=")) || argument == QStringLiteral("-contentproc"))
             return std::nullopt;
     }
     const QString executable = QFileInfo(arguments.first()).fileName();

@@ -2,9 +2,14 @@
 
 #include "TarnwallApp/Widgets/Theme.h"
 
+#include "Browsers/FirefoxSystemSetup.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 bool sameStates(const QList<BrowserState>& a, const QList<BrowserState>& b)
@@ -36,7 +41,8 @@ BrowsersSection::BrowsersSection(BrowserConnections connections, QWidget* parent
     m_message->hide();
     column->addWidget(m_message);
     QLabel* note = Theme::label(
-        QStringLiteral("连接后重启一次浏览器即可生效，无需管理员权限。"
+        QStringLiteral("连接后重启一次浏览器即可生效。Chromium 系列浏览器无需管理员权限；"
+                       "Firefox ESR 需要一次管理员授权（安装了 tarnwall 软件包时已经连接）。"
                        "若要在无痕窗口中也拦截，请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行。"),
         Theme::font(13), Theme::secondaryText(), this);
     note->setWordWrap(true);
@@ -71,7 +77,7 @@ void BrowsersSection::refresh()
     }
     if (states.isEmpty()) {
         QLabel* none = Theme::label(
-            QStringLiteral("没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera）"),
+            QStringLiteral("没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera、Firefox ESR）"),
             Theme::font(14), Theme::secondaryText(), this);
         none->setObjectName(QStringLiteral("browsersNone"));
         none->setWordWrap(true);
@@ -107,6 +113,10 @@ void BrowsersSection::refresh()
 
 void BrowsersSection::connectBrowser(const SupportedBrowser& browser)
 {
+    if (browser.family == SupportedBrowser::Family::Firefox) {
+        askToSetUpFirefox();
+        return;
+    }
     const Result<void> connected = m_connections.connect ? m_connections.connect(browser)
                                                          : Result<void>::failure(QStringLiteral("不可用"));
     m_message->setText(
@@ -115,4 +125,75 @@ void BrowsersSection::connectBrowser(const SupportedBrowser& browser)
     m_message->show();
     m_shown.clear();
     refresh();
+}
+
+void BrowsersSection::say(const QString& text)
+{
+    m_message->setText(text);
+    m_message->show();
+}
+
+void BrowsersSection::askToSetUpFirefox()
+{
+    if (m_setup)
+        return;
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("连接 Firefox ESR"),
+                                     FirefoxSystemSetup::explanation(), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("firefoxSetupQuestion"));
+    question->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton* proceed = question->addButton(QStringLiteral("继续"), QMessageBox::AcceptRole);
+    question->setDefaultButton(proceed);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    connect(question, &QMessageBox::buttonClicked, this, [this, proceed](QAbstractButton* clicked) {
+        if (clicked == proceed)
+            setUpFirefox();
+    });
+    question->open();
+}
+
+void BrowsersSection::setUpFirefox()
+{
+    m_staging = std::make_unique<QTemporaryDir>();
+    const Result<QStringList> command =
+        !m_staging->isValid() ? Result<QStringList>::failure(m_staging->errorString())
+        : m_connections.prepareFirefox ? m_connections.prepareFirefox(m_staging->path())
+                                       : Result<QStringList>::failure(QStringLiteral("不可用"));
+    if (!command || command->isEmpty()) {
+        say(QStringLiteral("Firefox ESR 连接失败：") + (command ? QStringLiteral("不可用") : command.error()));
+        m_staging.reset();
+        return;
+    }
+    // Asynchronous: the administrator prompt may stay open for a while, the window must not wait.
+    m_setup = new QProcess(this);
+    m_setup->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_setup, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        const QString output = QString::fromLocal8Bit(m_setup->readAll()).trimmed();
+        // pkexec ends with 126 when the prompt was dismissed and 127 when it was refused.
+        if (status == QProcess::NormalExit && exitCode == 0)
+            say(QStringLiteral("Firefox ESR 已连接，重启一次 Firefox 后生效。"));
+        else if (status == QProcess::NormalExit && (exitCode == 126 || exitCode == 127))
+            say(QStringLiteral("已取消：没有得到管理员授权，什么都没有改变。"));
+        else
+            say(QStringLiteral("Firefox ESR 连接失败：") + output);
+        finishSetUp();
+        m_shown.clear();
+        refresh();
+    });
+    connect(m_setup, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        say(QStringLiteral("Firefox ESR 连接失败：无法运行 ") + m_setup->program() +
+            QStringLiteral("（需要 pkexec）"));
+        finishSetUp();
+    });
+    say(QStringLiteral("正在等待管理员授权……"));
+    m_setup->start(command->first(), command->mid(1));
+}
+
+void BrowsersSection::finishSetUp()
+{
+    // Cleared at once, not when the deferred delete runs: the user may ask again straight away.
+    std::exchange(m_setup, nullptr)->deleteLater();
+    m_staging.reset();
 }

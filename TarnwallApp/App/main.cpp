@@ -1,6 +1,7 @@
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/BrowserStateReader.h"
 #include "Browsers/ExtensionRoute.h"
+#include "Browsers/FirefoxSystemSetup.h"
 #include "Platform/linux/DevToolsRoute.h"
 #include "Platform/linux/FreedesktopNotifier.h"
 #include "Platform/linux/IniUserDefaults.h"
@@ -67,6 +68,11 @@ TarnwallApp::Services systemServices()
         BrowserConnections{[reader = BrowserStateReader(browsers)] { return reader.readAll(); },
                            [connector](const SupportedBrowser& browser) {
                                return connector.connect(browser);
+                           },
+                           [](const QString& stagingFolder) {
+                               return FirefoxSystemSetup::prepare(
+                                   FirefoxSystemSetup::Files::locate(QCoreApplication::applicationDirPath()),
+                                   stagingFolder);
                            }};
     return services;
 }

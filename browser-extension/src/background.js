@@ -37,13 +37,25 @@ function redirectTo() {
   return { type: "redirect", redirect: { regexSubstitution: BLOCK_PAGE + "#\\0" } };
 }
 
-function buildRules(domains, hosts) {
+// Firefox gives an extension installed from its system folder no access to sites, and without
+// it a redirect rule does nothing. A block rule still holds the request: the tab stays on the
+// browser's error page for the address, which the host sends to the block page like any tab
+// showing a blocked site. Once the user grants access, the rules redirect again.
+const SITES = { origins: ["http://*/*", "https://*/*"] };
+let lastRules = null;
+
+async function blockAction() {
+  const canRedirect = await chrome.permissions.contains(SITES).catch(() => true);
+  return canRedirect ? redirectTo() : { type: "block" };
+}
+
+function buildRules(domains, hosts, action) {
   const rules = [];
   if (domains.length > 0) {
     rules.push({
       id: DOMAINS_RULE_ID,
       priority: 1,
-      action: redirectTo(),
+      action,
       condition: { regexFilter: "^.*$", requestDomains: domains, resourceTypes: ["main_frame"] },
     });
   }
@@ -51,7 +63,7 @@ function buildRules(domains, hosts) {
     rules.push({
       id: FIRST_HOST_RULE_ID + index,
       priority: 1,
-      action: redirectTo(),
+      action,
       condition: {
         regexFilter: "^https?://([^/?#]*@)?" + escapeRegExp(host) + "(:[0-9]+)?([/?#].*)?$",
         resourceTypes: ["main_frame"],
@@ -64,10 +76,11 @@ function buildRules(domains, hosts) {
 // The browser keeps dynamic rules across restarts, so the last rules received stay in force
 // while the host is away: the block list fails closed.
 async function applyRules(domains, hosts) {
-  const existing = await chrome.declarativeNetRequest.getDynamicRules();
+  lastRules = { domains, hosts };
+  const [existing, action] = await Promise.all([chrome.declarativeNetRequest.getDynamicRules(), blockAction()]);
   await chrome.declarativeNetRequest.updateDynamicRules({
     removeRuleIds: existing.map((rule) => rule.id),
-    addRules: buildRules(domains, hosts),
+    addRules: buildRules(domains, hosts, action),
   });
 }
 
@@ -245,6 +258,11 @@ chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
     return false;
   }
   return true;
+});
+
+chrome.permissions.onAdded.addListener(() => {
+  if (lastRules)
+    applyRules(lastRules.domains, lastRules.hosts).catch(() => {});
 });
 
 chrome.runtime.onStartup.addListener(connect);

@@ -51,7 +51,7 @@ protected:
     }
     BrowserConnector connector() const { return BrowserConnector(configHome(), files()); }
 
-    BrowserStateReader reader(QStringList onPath) const
+    BrowserStateReader::Sources sources(QStringList onPath) const
     {
         BrowserStateReader::Sources sources;
         sources.configHome = configHome();
@@ -60,8 +60,10 @@ protected:
         sources.isOnPath = [onPath](const QString& program) {
             return onPath.contains(program);
         };
-        return BrowserStateReader(sources);
+        return sources;
     }
+
+    BrowserStateReader reader(QStringList onPath) const { return BrowserStateReader(sources(std::move(onPath))); }
 
     BrowserState::Connection stateOf(const QString& name, const QStringList& onPath) const
     {
@@ -79,6 +81,8 @@ protected:
 TEST_F(BrowserConnectionTest, ConnectingWritesBothFilesWithWholePathsAndDisconnectingRemovesThem)
 {
     for (const SupportedBrowser& browser : BrowserCatalog::all()) {
+        if (browser.family != SupportedBrowser::Family::Chromium)
+            continue;
         SCOPED_TRACE(browser.name.toStdString());
         ASSERT_TRUE(connector().connect(browser));
         const QString folder = configHome() + u'/' + browser.configFolder;
@@ -169,6 +173,17 @@ TEST_F(BrowserConnectionTest, TheExtensionRouteReachesABrowserOnlyWhileItsHostRu
     EXPECT_TRUE(route.reaches(chromium));
     EXPECT_FALSE(route.reaches(chrome));
     EXPECT_FALSE(route.reaches(RunningApplication{std::nullopt, std::nullopt, 99})) << "a browser that ended";
+
+    // Firefox ESR's host is started by its main process like any other.
+    m_proc.write({.pid = 44, .arguments = {"/usr/lib/firefox-esr/firefox-esr"}});
+    const RunningApplication firefox{std::nullopt, QStringLiteral("Firefox ESR"), 44};
+    EXPECT_FALSE(route.reaches(firefox));
+    writeFile(m_dir.path() + QStringLiteral("/run/45"), "firefox-esr");
+    m_proc.write({.pid = 45,
+                  .arguments = {"/usr/libexec/TarnwallBrowserHost",
+                                "/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json",
+                                "tarnwall@tarnwall.io"}});
+    EXPECT_TRUE(route.reaches(firefox));
 }
 
 TEST(BrowserStateTest, TheWordsSayWhetherARestartIsStillNeeded)
@@ -256,4 +271,51 @@ TEST_F(BrowserConnectionTest, TheBrowsersCommandAnswersWithAnExitStatusAndOneLin
               1);
 }
 
+TEST_F(BrowserConnectionTest, FirefoxIsSetUpOnlyByItsSystemFoldersAndNeverPerUser)
+{
+    const SupportedBrowser& firefox = *BrowserCatalog::find(QStringLiteral("firefox-esr"));
+    const Result<void> connected = connector().connect(firefox);
+    ASSERT_FALSE(connected);
+    EXPECT_TRUE(connected.error().contains(QStringLiteral("tarnwall")));
+    EXPECT_FALSE(QDir(configHome()).exists());
+
+    const QString root = m_dir.filePath(QStringLiteral("root"));
+    const QString extension = root + QStringLiteral("/usr/share/mozilla/extensions/"
+                                                    "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tarnwall@tarnwall.io.xpi");
+    const QString manifest =
+        root + QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json");
+    const auto firefoxState = [&] {
+        BrowserStateReader::Sources withRoot = sources({QStringLiteral("firefox-esr")});
+        withRoot.systemRoot = root;
+        for (const BrowserState& state : BrowserStateReader(withRoot).readAll()) {
+            if (state.browser.name == firefox.name)
+                return state;
+        }
+        return BrowserState{};
+    };
+    // One of the two files is not enough.
+    for (const QString& only : {extension, manifest}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(only).path()));
+        QFile file(only);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_FALSE(firefoxState().isSetUp) << only.toStdString();
+        QFile::remove(only);
+    }
+    for (const QString& path : {extension, manifest}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const BrowserState state = firefoxState();
+    EXPECT_TRUE(state.isSetUp);
+    EXPECT_EQ(state.connection, BrowserState::Connection::NotRunning);
+
+    // Firefox's content processes run the same program; only the main one counts.
+    m_proc.write({.pid = 50, .arguments = {"/usr/lib/firefox-esr/firefox-esr", "-contentproc", "-isForBrowser"}});
+    EXPECT_EQ(firefoxState().connection, BrowserState::Connection::NotRunning);
+    m_proc.write({.pid = 51, .arguments = {"/usr/lib/firefox-esr/firefox-esr"}});
+    EXPECT_EQ(firefoxState().connection, BrowserState::Connection::Running);
+}
+
 } // namespace
+

@@ -193,7 +193,9 @@ TEST_F(NavigationInterceptionTest, AnAllowedPageLoadsUntouched)
     EXPECT_EQ(pageRequests, 1);
     EXPECT_EQ(tabURL(), other);
     EXPECT_EQ(committedURL(), other);
-    EXPECT_TRUE(activity().isEmpty());
+    const QList<BlockActivity> recorded = activity();
+    EXPECT_TRUE(recorded.isEmpty()) << "recorded a block of " << recorded.value(0).hostname.toStdString() << "\nagent:\n"
+                                    << m_agent.output().right(3000).toStdString();
 }
 
 TEST_F(NavigationInterceptionTest, ATabCreatedWithABlockedAddressIsSentAwayWhenItReportsIt)

@@ -14,6 +14,9 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <QFileInfo>
+#include <QMessageBox>
+
 #include <memory>
 
 namespace {
@@ -38,6 +41,10 @@ protected:
                                                state.isSetUp = true;
                                        }
                                        return Result<void>::success();
+                                   },
+                                   [this](const QString& stagingFolder) -> Result<QStringList> {
+                                       preparedIn.append(stagingFolder);
+                                       return firefoxCommand;
                                    }},
                 passwordStore, defaults);
             m_sheet->show();
@@ -68,6 +75,8 @@ protected:
                                       state("brave", BrowserState::Connection::ThroughExtension, true)};
     QStringList connected;
     QString connectError;
+    QStringList preparedIn;
+    QStringList firefoxCommand;
 
 private:
     std::unique_ptr<AppSettingsView> m_sheet;
@@ -322,3 +331,63 @@ TEST_F(SettingsSheetTest, AFailedConnectionSaysWhy)
               QStringLiteral("Chromium 连接失败：the packed extension (tarnwall.crx) was not found"));
     EXPECT_TRUE(button("browserConnect_chromium")->isEnabled());
 }
+
+TEST_F(SettingsSheetTest, FirefoxIsSetUpThroughOneExplainedAdministratorPrompt)
+{
+    browserStates.append(state("firefox-esr", BrowserState::Connection::NotRunning));
+    sheet();
+    const auto question = [&] { return sheet().findChild<QMessageBox*>(QStringLiteral("firefoxSetupQuestion")); };
+    const auto answer = [&](const QString& choice) {
+        for (QAbstractButton* choiceButton : question()->buttons()) {
+            if (choiceButton->text() == choice) {
+                click(choiceButton);
+                break;
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    };
+
+    // The explanation comes first and nothing runs if the user says no.
+    click(button("browserConnect_firefox-esr"));
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr && question()->isVisible(); }));
+    EXPECT_TRUE(question()->text().contains(QStringLiteral("/usr/share/mozilla/extensions/")));
+    EXPECT_TRUE(question()->text().contains(QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/")));
+    EXPECT_TRUE(preparedIn.isEmpty());
+    answer(QStringLiteral("取消"));
+    EXPECT_TRUE(preparedIn.isEmpty());
+    EXPECT_TRUE(connected.isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        QStringList command;
+        QString message;
+    };
+    const QString shell = QStringLiteral("sh");
+    const QString script = QStringLiteral("-c");
+    const Case cases[] = {
+        {"copied", {shell, script, QStringLiteral("exit 0")}, QStringLiteral("Firefox ESR 已连接，重启一次 Firefox 后生效。")},
+        {"prompt dismissed", {shell, script, QStringLiteral("exit 126")},
+         QStringLiteral("已取消：没有得到管理员授权，什么都没有改变。")},
+        {"installer failed", {shell, script, QStringLiteral("echo 'no space left'; exit 1")},
+         QStringLiteral("Firefox ESR 连接失败：no space left")},
+        {"no pkexec", {QStringLiteral("/nonexistent/pkexec")},
+         QStringLiteral("Firefox ESR 连接失败：无法运行 /nonexistent/pkexec（需要 pkexec）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        firefoxCommand = c.command;
+        const qsizetype before = preparedIn.size();
+        click(button("browserConnect_firefox-esr"));
+        ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+        answer(QStringLiteral("继续"));
+        EXPECT_EQ(preparedIn.size(), before + 1);
+        EXPECT_TRUE(waitUntil([&] { return text("browsersMessage") == c.message; }))
+            << text("browsersMessage").toStdString();
+        // What it copied from is gone once it ends.
+        EXPECT_FALSE(QFileInfo::exists(preparedIn.last()));
+    }
+    // The per-user connection is never used for Firefox.
+    EXPECT_TRUE(connected.isEmpty());
+}
+

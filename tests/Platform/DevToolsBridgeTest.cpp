@@ -205,6 +205,14 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         // A look is answered from what the browser reported: no request to it. (The one HTTP
         // request of a connection, for the tabs' order, is made once.)
         ASSERT_TRUE(waitUntil([&] { return browser.httpRequests == 1; }));
+        // And what it sends each tab it attaches to, the last of it included, which a loaded
+        // machine delivers late.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(c.targets.cbegin(), c.targets.cend(), [&](const Target& target) {
+                return target.type != QStringLiteral("page") ||
+                       browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument ") + target.id);
+            });
+        }));
         const int httpBefore = browser.httpRequests;
         const qsizetype commandsBefore = browser.commands.size();
         QElapsedTimer elapsed;
@@ -706,6 +714,10 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
                           QJsonArray{registration("1", "https://news.later.test/"),
                                      registration("2", "https://allowed.test/")}}},
                         QStringLiteral("session-tab-1"));
+    // The new tab's own set-up must be over before the commands are counted.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument tab-2"));
+    }));
     QTest::qWait(50);
 
     // Nothing changes while the list blocks no new host.
@@ -732,6 +744,17 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
     const qsizetype cleared = m_browser.commands.indexOf(QRegularExpression(QStringLiteral("Network.clearBrowserCache .*")));
     ASSERT_GE(navigated, 0);
     EXPECT_GT(cleared, navigated);
+}
+
+TEST_F(InterceptionTest, StaysOnWhenNothingIsWatched)
+{
+    // Switched off, the pages loaded meanwhile would not be held once a host is watched again.
+    m_browser.commands.clear();
+    m_automation->setWatchedSites({});
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Fetch.enable ")); }));
+    m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
+    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.count(QStringLiteral("Fetch.enable ")) == 2; }));
+    EXPECT_FALSE(m_browser.commands.join(u'\n').contains(QStringLiteral("Fetch.disable")));
 }
 
 TEST(DevToolsConnection, TakesOnlyWholeIdsInRangeForAnswers)

@@ -62,7 +62,12 @@ TEST(DevToolsNavigationGuardPatterns, HoldEveryAddressOfTheWatchedHostsAndLittle
 
 TEST(DevToolsNavigationGuardPatterns, NothingWatchedHoldsNothingAndALongListHoldsEveryDocument)
 {
-    EXPECT_TRUE(DevToolsNavigationGuard::fetchPatterns({}).isEmpty());
+    // Still a pattern, so that interception stays on for the pages that load meanwhile.
+    const QJsonArray none = DevToolsNavigationGuard::fetchPatterns({});
+    EXPECT_FALSE(none.isEmpty());
+    for (const char* url : {"http://blocked.test/", "https://allowed.test/a?b=invalid", "about:blank",
+                            "http://127.0.0.1:8080/", "http://invalid/"})
+        EXPECT_FALSE(matchesAny(none, QString::fromUtf8(url))) << url;
 
     QList<BlockedSite> many;
     for (qsizetype i = 0; i <= DevToolsNavigationGuard::kMaxRulesWithOwnPatterns; ++i)

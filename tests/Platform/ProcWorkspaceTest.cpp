@@ -53,6 +53,7 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
         {"msedge", "com.microsoft.edgemac"},
         {"/usr/bin/brave-browser", "com.brave.Browser"},
         {"/usr/lib/x86_64-linux-gnu/opera/opera", "com.operasoftware.Opera"},
+        {"/usr/lib/firefox-esr/firefox-esr", "org.mozilla.firefox"},
     };
     for (const auto& c : cases) {
         const auto browser = ProcWorkspace::identifyBrowser({QString::fromLatin1(c.executable)}, 1);
@@ -60,9 +61,14 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
         EXPECT_EQ(browser->bundleIdentifier, QString::fromLatin1(c.bundleID)) << c.executable;
         EXPECT_TRUE(browser->localizedName) << c.executable;
     }
+    // Mozilla's own build takes signed extensions only: nothing of Tarnwall's can reach it.
     EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
     EXPECT_FALSE(
         ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
+    EXPECT_FALSE(ProcWorkspace::identifyBrowser(
+        {QStringLiteral("/usr/lib/firefox-esr/firefox-esr"), QStringLiteral("-contentproc"),
+         QStringLiteral("-isForBrowser")},
+        1));
 }
 
 TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)

@@ -216,6 +216,18 @@ void BrowserControl::handleMessage(const QString& text)
         loads.append(m_clock.elapsed());
         return;
     }
+    if (method == QStringLiteral("Page.backForwardCacheNotUsed") &&
+        message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
+        QStringList reasons;
+        const QJsonArray explanations = message.value(QStringLiteral("params"))
+                                            .toObject()
+                                            .value(QStringLiteral("notRestoredExplanations"))
+                                            .toArray();
+        for (const QJsonValue& explanation : explanations)
+            reasons.append(explanation.toObject().value(QStringLiteral("reason")).toString());
+        backForwardCacheMisses.append(reasons);
+        return;
+    }
     if (method == QStringLiteral("Page.frameNavigated") &&
         message.value(QStringLiteral("sessionId")).toString() == m_sessionId) {
         const QJsonObject frame =

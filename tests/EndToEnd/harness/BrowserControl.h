@@ -68,6 +68,9 @@ public:
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
     // Every main-frame navigation the tab committed, in order.
     QList<Navigation> navigations;
+    // Why the browser did not restore the tab's page from its back/forward cache, each time it
+    // did not (the reasons it names, such as "CacheFlushed").
+    QList<QStringList> backForwardCacheMisses;
     // When the tab's page finished loading, in order.
     QList<qint64> loads;
     struct TargetChange
