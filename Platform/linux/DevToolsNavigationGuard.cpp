@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 QJsonObject requestPattern(const QString& urlPattern)
 {
@@ -123,6 +125,8 @@ void DevToolsNavigationGuard::forget()
     m_workerScopes.clear();
     m_handled.clear();
     m_blockPagesUnderway.clear();
+    m_blockPageCommits.clear();
+    m_ownBlockPageLoaders.clear();
     m_isCacheClearPending = false;
 }
 
@@ -224,13 +228,16 @@ void DevToolsNavigationGuard::handleFrameNavigated(const QJsonObject& frame, con
     const QString url = frame.value(QStringLiteral("url")).toString() +
                         frame.value(QStringLiteral("urlFragment")).toString();
     const QString targetId = m_pageTargets.value(sessionId);
+    const QString key = frameKey(sessionId, frameId);
+    if (m_blockPagesUnderway.contains(key) && m_handled.value(key).blockPageURL == url)
+        m_blockPageCommits[key].append(frame.value(QStringLiteral("loaderId")).toString());
     if (frame.contains(QStringLiteral("parentId"))) {
         m_frameSessions.insert(frameId, sessionId);
     } else if (frameId == targetId) {
         const QString left = m_pageURLs.value(targetId);
         m_pageURLs.insert(targetId, url);
         // The page a tab just left for the block page waits in the back/forward cache.
-        const auto handled = m_handled.constFind(frameKey(sessionId, frameId));
+        const auto handled = m_handled.constFind(key);
         if (handled != m_handled.cend() && handled->blockPageURL == url && isBlocked(left))
             clearCache();
     }
@@ -385,17 +392,32 @@ void DevToolsNavigationGuard::showBlockPage(const QString& sessionId, const QStr
     // Should the connection close meanwhile, the browser lets its held requests go by itself.
     const QString key = frameKey(sessionId, frameId);
     m_blockPagesUnderway.insert(key, {});
+    m_blockPageCommits.remove(key);
     m_connection.post(QStringLiteral("Page.navigate"), params, sessionId,
                       [this, block, then, key](const Result<QJsonObject>& answer) {
                           if (then)
                               then();
                           for (const auto& held : m_blockPagesUnderway.take(key))
                               held();
+                          const QStringList commits = m_blockPageCommits.take(key);
                           if (!answer || !answer->value(QStringLiteral("errorText")).toString().isEmpty()) {
                               qCInfo(lcDevTools).noquote()
                                   << QStringLiteral("the tab did not take the block page: ") +
                                          (answer ? answer->value(QStringLiteral("errorText")).toString()
                                                  : answer.error());
+                              return;
+                          }
+                          const QString loader = answer->value(QStringLiteral("loaderId")).toString();
+                          m_ownBlockPageLoaders.append(loader);
+                          if (m_ownBlockPageLoaders.size() > kOwnLoadersKept)
+                              m_ownBlockPageLoaders.removeFirst();
+                          const auto isOthers = [&](const QString& committed) {
+                              return committed != loader && !m_ownBlockPageLoaders.contains(committed);
+                          };
+                          if (!loader.isEmpty() && std::any_of(commits.cbegin(), commits.cend(), isOthers)) {
+                              qCInfo(lcDevTools).noquote()
+                                  << QStringLiteral("another program had already shown the block page for ") +
+                                         block.url + QStringLiteral(": counted there");
                               return;
                           }
                           if (m_handlers.blocked)

@@ -36,6 +36,8 @@ public:
     // A second report of the same address in the same frame within this time is the same
     // navigation seen by another event.
     static constexpr qint64 kSameNavigationMs = 2000;
+    // How many of this guard's own block page loaders are remembered.
+    static constexpr qsizetype kOwnLoadersKept = 16;
 
     explicit DevToolsNavigationGuard(DevToolsConnection& connection, QObject* parent = nullptr);
 
@@ -106,4 +108,12 @@ private:
     QHash<QString, Handled> m_handled;
     // sessionId + frameId → what waits for the block page sent there to be under way.
     QHash<QString, QList<std::function<void()>>> m_blockPagesUnderway;
+    // sessionId + frameId → the loaders that committed that same block page there while ours
+    // was under way. Another program watching the browser (the agent beside the application)
+    // sends the same block page; one that committed before ours was answered already counted
+    // the visit.
+    QHash<QString, QStringList> m_blockPageCommits;
+    // The loaders of this guard's latest block pages, whose commits may come after a later one
+    // was sent.
+    QStringList m_ownBlockPageLoaders;
 };

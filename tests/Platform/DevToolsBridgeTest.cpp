@@ -695,6 +695,47 @@ TEST_F(InterceptionTest, ANavigationInterceptionCannotHoldIsSentAwayAsItStarts)
     EXPECT_EQ(m_reported.size(), 2);
 }
 
+TEST_F(InterceptionTest, ABlockPageAnotherProgramShowedFirstIsCountedThereOnly)
+{
+    // The agent and the application both watch the browser and send the same block page.
+    const struct
+    {
+        const char* name;
+        const char* url;
+        bool commitsBeforeAnswering;
+        // Another loader commits the same block page before this navigation is answered.
+        bool isShownElsewhereFirst;
+        int reported;
+    } cases[] = {
+        {"nothing else shows it", "https://blocked.test/one", false, false, 1},
+        {"its own page commits before the answer", "https://blocked.test/two", true, false, 1},
+        {"the other program's page committed first", "https://blocked.test/three", false, true, 0},
+    };
+    m_browser.answerDelayMs = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_reported.clear();
+        m_browser.commands.clear();
+        m_browser.commitsBeforeAnswering = c.commitsBeforeAnswering;
+        m_browser.sendEvent(QStringLiteral("Page.frameStartedNavigating"),
+                            {{QStringLiteral("frameId"), QStringLiteral("tab-1")},
+                             {QStringLiteral("url"), QString::fromLatin1(c.url)},
+                             {QStringLiteral("navigationType"), QStringLiteral("differentDocument")}},
+                            QStringLiteral("session-tab-1"));
+        ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Page.navigate tab-1")); }));
+        if (c.isShownElsewhereFirst) {
+            m_browser.sendEvent(
+                QStringLiteral("Page.frameNavigated"),
+                {{QStringLiteral("frame"), QJsonObject{{QStringLiteral("id"), QStringLiteral("tab-1")},
+                                                       {QStringLiteral("loaderId"), QStringLiteral("elsewhere")},
+                                                       {QStringLiteral("url"), QStringLiteral("data:text/html,blocked")}}}},
+                QStringLiteral("session-tab-1"));
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(m_reported.size(), c.reported);
+    }
+}
+
 TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
 {
     // A tab on a site, a second tab elsewhere, and the site's service worker.

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+
 FakeDevToolsBrowser::FakeDevToolsBrowser()
     : m_webSockets(QStringLiteral("fake browser"), QWebSocketServer::NonSecureMode)
 {
@@ -233,7 +235,7 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
         reply.insert(QStringLiteral("result"),
                      QJsonObject{{QStringLiteral("frameId"), tab->id}, {QStringLiteral("loaderId"), loader}});
         if (commitsNavigations) {
-            // The answer goes first; the new document commits a moment later.
+            // Usually the answer goes first and the new document commits a moment later.
             const QJsonObject committed{
                 {QStringLiteral("method"), QStringLiteral("Page.frameNavigated")},
                 {QStringLiteral("sessionId"), sessionId},
@@ -244,7 +246,8 @@ void FakeDevToolsBrowser::handleCommand(QWebSocket* socket, const QString& text)
             const QString event = QString::fromUtf8(QJsonDocument(committed).toJson(QJsonDocument::Compact));
             const QString id = tab->id;
             // Timed on the fake, which may go before the socket does.
-            QTimer::singleShot(answerDelayMs + 20, this, [this, socket = QPointer<QWebSocket>(socket), event, id, url] {
+            const int commitDelayMs = commitsBeforeAnswering ? std::max(0, answerDelayMs - 20) : answerDelayMs + 20;
+            QTimer::singleShot(commitDelayMs, this, [this, socket = QPointer<QWebSocket>(socket), event, id, url] {
                 Target* committedTab = target(id);
                 if (committedTab)
                     committedTab->url = url;

@@ -55,6 +55,8 @@ public:
     int answerDelayMs = 0;
     // Whether a navigation ever gets to show its page.
     bool commitsNavigations = true;
+    // Whether the new document commits before Page.navigate is answered rather than after.
+    bool commitsBeforeAnswering = false;
     // Accepts each WebSocket and closes it at once.
     bool closesConnectionsAtOnce = false;
     // Closes each HTTP answer halfway through its announced length.
