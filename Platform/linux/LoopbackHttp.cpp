@@ -47,6 +47,14 @@ public:
         m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     }
 
+    // Gone with its context before it answered: the socket's last signals, sent as it closes,
+    // must not reach a half-destroyed request nor call back into the context.
+    ~Request() override
+    {
+        m_done = {};
+        m_socket.disconnect(this);
+    }
+
 private:
     void read(bool closed)
     {

@@ -858,4 +858,20 @@ TEST(LoopbackHttp, AnAnswerCutShortFailsWhenTheBrowserCloses)
     EXPECT_TRUE(answer->value().contains("https://a.test/"));
 }
 
+TEST(LoopbackHttp, NothingIsCalledOnceTheContextIsGone)
+{
+    // A browser that takes the connection and never answers, as when it hangs.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    bool isCalled = false;
+    auto context = std::make_unique<QObject>();
+    LoopbackHttp::get(silent.serverPort(), QStringLiteral("/json/list"), std::chrono::seconds(5), context.get(),
+                      [&](const Result<QByteArray>&) { isCalled = true; });
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    QTest::qWait(50);
+    context.reset();
+    QTest::qWait(100);
+    EXPECT_FALSE(isCalled);
+}
+
 } // namespace
