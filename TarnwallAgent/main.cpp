@@ -3,7 +3,6 @@
 #include "Platform/linux/FreedesktopNotifier.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
-#include "Platform/linux/ProcFiles.h"
 #include "Platform/linux/ProcProcessTable.h"
 #include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationRules.h"
@@ -16,39 +15,30 @@
 #include <signal.h>
 
 namespace {
-// Whether the process descends from `ancestor`.
-bool descendsFrom(qint64 process, qint64 ancestor)
+// An agent under test shares the desktop with browsers it did not start: it is told which
+// process tree it may act on, and leaves every other browser alone.
+std::optional<qint64> processTreeUnderTest()
 {
-    constexpr int kMaxDepth = 64;
-    const QString proc = QStringLiteral("/proc");
-    std::optional<qint64> current = process;
-    for (int depth = 0; current && *current > 1 && depth < kMaxDepth; ++depth) {
-        if (*current == ancestor)
-            return true;
-        current = ProcFiles::parentProcess(proc, *current);
-    }
-    return false;
+    bool isNumber = false;
+    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
+    if (!isNumber || ancestor <= 1)
+        return std::nullopt;
+    return ancestor;
 }
 
 // Tells of browsers no route reaches on the desktop and closes them with SIGTERM.
-std::unique_ptr<UnreachableBrowserWatch> browserWatch()
+std::unique_ptr<UnreachableBrowserWatch> browserWatch(std::optional<qint64> processTree)
 {
     UnreachableBrowserWatch::Dependencies watch;
-    watch.workspace = std::make_shared<ProcWorkspace>();
+    auto workspace = std::make_shared<ProcWorkspace>();
+    if (processTree)
+        workspace->limitToDescendantsOf(*processTree);
+    watch.workspace = workspace;
     watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
     watch.notifier = std::make_shared<FreedesktopNotifier>();
     watch.terminate = [](qint64 processIdentifier) {
         return ::kill(pid_t(processIdentifier), SIGTERM) == 0;
     };
-    // An agent under test shares the desktop with the user's own browsers: it is told which
-    // process tree it may watch, and leaves every other browser alone.
-    bool isNumber = false;
-    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
-    if (isNumber && ancestor > 1) {
-        watch.watches = [ancestor](const RunningApplication& browser) {
-            return descendsFrom(browser.processIdentifier, ancestor);
-        };
-    }
     return std::make_unique<UnreachableBrowserWatch>(std::move(watch));
 }
 } // namespace
@@ -57,7 +47,9 @@ int main(int argc, char* argv[])
 {
     // The one place the agent's real desktop services are chosen.
     return AgentProgram::run(argc, argv, [](TarnwallAgent::Dependencies& dependencies) {
-        dependencies.blocker = std::make_unique<AccessibilityBlocker>(LinuxPlatform::blockerPlatform());
+        const std::optional<qint64> processTree = processTreeUnderTest();
+        dependencies.blocker =
+            std::make_unique<AccessibilityBlocker>(LinuxPlatform::blockerPlatform(processTree));
         dependencies.unlockDelaySeconds = [] {
             // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
             const std::optional<double> hours =
@@ -69,7 +61,7 @@ int main(int argc, char* argv[])
         };
         dependencies.processes = std::make_shared<ProcProcessTable>();
         dependencies.notifier = std::make_shared<FreedesktopNotifier>();
-        dependencies.browserWatch = browserWatch();
+        dependencies.browserWatch = browserWatch(processTree);
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

@@ -6,10 +6,12 @@
 #include "ProcWorkspace.h"
 #include "X11ActiveWindow.h"
 
-BlockerPlatform LinuxPlatform::blockerPlatform()
+BlockerPlatform LinuxPlatform::blockerPlatform(std::optional<qint64> onlyDescendantsOf)
 {
     auto workspace =
         std::make_shared<ProcWorkspace>(QStringLiteral("/proc"), std::make_shared<X11ActiveWindow>());
+    if (onlyDescendantsOf)
+        workspace->limitToDescendantsOf(*onlyDescendantsOf);
     auto browsers = std::make_shared<DevToolsBrowserAutomation>(workspace);
     return BlockerPlatform{workspace, std::make_shared<LinuxAccessibilityTree>(),
                            std::make_shared<ScriptShapeHost>(browsers), browsers};

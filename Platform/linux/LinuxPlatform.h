@@ -2,7 +2,10 @@
 
 #include "Platform/BlockerPlatform.h"
 
+#include <optional>
+
 namespace LinuxPlatform {
-// The real services of this desktop.
-BlockerPlatform blockerPlatform();
+// The real services of this desktop; with `onlyDescendantsOf`, only the browsers in that
+// process tree (see ProcWorkspace::limitToDescendantsOf).
+BlockerPlatform blockerPlatform(std::optional<qint64> onlyDescendantsOf = std::nullopt);
 } // namespace LinuxPlatform

@@ -80,7 +80,7 @@ std::optional<RunningApplication> ProcWorkspace::frontmostApplication()
 
     std::optional<qint64> process = owner;
     for (int depth = 0; process && *process > 1 && depth <= kMaxAncestors; ++depth) {
-        if (isOwnProcess(*process)) {
+        if (isOwnProcess(*process) && isInScope(*process)) {
             if (auto browser = identifyBrowser(ProcFiles::commandLine(m_procRoot, *process), *process))
                 return browser;
         }
@@ -95,9 +95,23 @@ bool ProcWorkspace::isOwnProcess(qint64 processIdentifier) const
     return QFileInfo(m_procRoot + u'/' + QString::number(processIdentifier)).ownerId() == ::getuid();
 }
 
+bool ProcWorkspace::isInScope(qint64 processIdentifier) const
+{
+    if (!m_ancestor)
+        return true;
+    constexpr int kMaxDepth = 64;
+    std::optional<qint64> current = processIdentifier;
+    for (int depth = 0; current && *current > 1 && depth < kMaxDepth; ++depth) {
+        if (*current == *m_ancestor)
+            return true;
+        current = ProcFiles::parentProcess(m_procRoot, *current);
+    }
+    return false;
+}
+
 std::optional<RunningApplication> ProcWorkspace::lookAt(qint64 processIdentifier) const
 {
-    if (!isOwnProcess(processIdentifier))
+    if (!isOwnProcess(processIdentifier) || !isInScope(processIdentifier))
         return std::nullopt;
     return identifyBrowser(ProcFiles::commandLine(m_procRoot, processIdentifier), processIdentifier);
 }

@@ -29,6 +29,10 @@ public:
                            std::shared_ptr<ActiveWindowSource> activeWindow = nullptr,
                            std::chrono::milliseconds recheckInterval = kRecheckInterval);
 
+    // Only browsers in the process tree under `ancestor` count, and every other one is left
+    // alone: an agent under test shares the desktop with browsers it did not start.
+    void limitToDescendantsOf(qint64 ancestor) { m_ancestor = ancestor; }
+
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     bool openURL(const QString& url) override;
@@ -45,10 +49,12 @@ private:
     };
 
     bool isOwnProcess(qint64 processIdentifier) const;
+    bool isInScope(qint64 processIdentifier) const;
     std::optional<RunningApplication> lookAt(qint64 processIdentifier) const;
 
     QString m_procRoot;
     std::shared_ptr<ActiveWindowSource> m_activeWindow;
     std::chrono::milliseconds m_recheckInterval;
     QHash<qint64, KnownProcess> m_known;
+    std::optional<qint64> m_ancestor;
 };

@@ -43,8 +43,6 @@ void UnreachableBrowserWatch::check(qint64 nowMs, bool rulesInForce, bool closes
     }
     QHash<qint64, Watched> next;
     for (const RunningApplication& browser : m_dependencies.workspace->runningApplications()) {
-        if (m_dependencies.watches && !m_dependencies.watches(browser))
-            continue;
         Watched fresh;
         fresh.browser = browser;
         fresh.firstSeenMs = nowMs;

@@ -30,8 +30,6 @@ public:
         std::shared_ptr<DesktopNotifier> notifier;
         // Asks the process to end; whether the request was delivered. Absent: never closes.
         std::function<bool(qint64 processIdentifier)> terminate;
-        // Which browsers are ours to watch; all when absent.
-        std::function<bool(const RunningApplication&)> watches;
     };
 
     explicit UnreachableBrowserWatch(Dependencies dependencies);

@@ -41,6 +41,33 @@ TEST(ProcWorkspaceTest, ListsMainBrowserProcessesInProcessOrder)
     EXPECT_FALSE(workspace.frontmostApplication());
 }
 
+TEST(ProcWorkspaceTest, LimitedToAProcessTreeSeesOnlyTheBrowsersStartedInIt)
+{
+    QTemporaryDir proc;
+    const auto parent = [&](qint64 pid, qint64 parentPid) {
+        QFile stat(proc.path() + u'/' + QString::number(pid) + QStringLiteral("/stat"));
+        ASSERT_TRUE(stat.open(QIODevice::WriteOnly));
+        stat.write(QByteArray::number(pid) + " (x) S " + QByteArray::number(parentPid) + " 0 0\n");
+    };
+    // 10 runs the tests; 20 is the user's own browser, 30 one a test started through a script.
+    writeProcess(proc.path(), 10, {"/usr/bin/ctest"});
+    writeProcess(proc.path(), 20, {"/usr/lib/chromium/chromium"});
+    writeProcess(proc.path(), 25, {"/bin/sh", "/usr/bin/chromium"});
+    writeProcess(proc.path(), 30, {"/usr/lib/chromium/chromium"});
+    parent(10, 1);
+    parent(20, 1);
+    parent(25, 10);
+    parent(30, 25);
+
+    ProcWorkspace everything(proc.path());
+    EXPECT_EQ(everything.runningApplications().size(), 2);
+    ProcWorkspace tree(proc.path());
+    tree.limitToDescendantsOf(10);
+    const QList<RunningApplication> inTree = tree.runningApplications();
+    ASSERT_EQ(inTree.size(), 1);
+    EXPECT_EQ(inTree.first().processIdentifier, 30);
+}
+
 TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
 {
     const struct

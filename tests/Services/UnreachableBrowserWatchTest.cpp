@@ -138,23 +138,4 @@ TEST_F(UnreachableBrowserWatchTest, ABrowserStartedAgainUnreachedIsToldAndClosed
     EXPECT_EQ(terminated, (QList<qint64>{41, 57}));
 }
 
-TEST_F(UnreachableBrowserWatchTest, LeavesBrowsersOutsideItsScopeAlone)
-{
-    UnreachableBrowserWatch::Dependencies dependencies;
-    dependencies.workspace = workspace;
-    dependencies.routes = {route};
-    dependencies.notifier = notifier;
-    dependencies.terminate = [this](qint64 pid) {
-        terminated.append(pid);
-        return true;
-    };
-    dependencies.watches = [](const RunningApplication& candidate) {
-        return candidate.processIdentifier == 42;
-    };
-    watch = std::make_unique<UnreachableBrowserWatch>(std::move(dependencies));
-    workspace->running = {browser(41), browser(42)};
-    run(30);
-    EXPECT_EQ(terminated, QList<qint64>{42});
-}
-
 } // namespace

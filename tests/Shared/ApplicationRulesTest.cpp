@@ -45,11 +45,6 @@ DesktopEntry entryRunning(const QString& exec, const QString& id = QStringLitera
     return entry;
 }
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 TEST(ApplicationRulesTest, ResolvesWhatTheEntryStarts)
 {
     ProgramFolder folder;
