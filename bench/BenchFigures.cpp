@@ -4,6 +4,20 @@
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+void BenchFigures::say(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+int BenchFigures::fail(const QString& why)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.toLocal8Bit().constData());
+    return 1;
+}
 
 QString BenchFigures::statistics(std::vector<double> values)
 {

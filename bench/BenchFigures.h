@@ -7,6 +7,10 @@
 
 // What the browser benchmarks report.
 namespace BenchFigures {
+// One line on standard output, at once.
+void say(const QString& line);
+// The reason on standard error, after the benchmark's name; returns the exit status 1.
+int fail(const QString& why);
 // "min … median … p95 … max … ms", or "-" for no values.
 QString statistics(std::vector<double> values);
 // A process's user and system time in clock ticks; -1 when it is gone.

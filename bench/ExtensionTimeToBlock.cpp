@@ -29,7 +29,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cstdio>
 #include <functional>
 
 #include <unistd.h>
@@ -37,18 +36,6 @@
 using namespace BenchFigures;
 
 namespace {
-
-void say(const QString& line)
-{
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-int fail(const QString& why)
-{
-    std::fprintf(stderr, "extension_time_to_block: %s\n", why.toLocal8Bit().constData());
-    return 1;
-}
 
 bool pause(int ms)
 {

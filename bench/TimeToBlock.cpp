@@ -25,7 +25,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -34,18 +33,6 @@
 using namespace BenchFigures;
 
 namespace {
-
-void say(const QString& line)
-{
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-int fail(const QString& why)
-{
-    std::fprintf(stderr, "time_to_block: %s\n", why.toLocal8Bit().constData());
-    return 1;
-}
 
 enum class Where
 {
