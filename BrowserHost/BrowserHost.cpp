@@ -3,23 +3,24 @@
 #include "ConnectedBrowserWorkspace.h"
 #include "ExtensionBrowserAutomation.h"
 #include "HostLogging.h"
-#include "Platform/ScriptShapeHost.h"
 
 #include <QPointer>
 
 BrowserHost::BrowserHost(Dependencies dependencies, ExtensionSession* session, QObject* parent)
-    : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)), m_clock(std::move(dependencies.clock)),
+    : QObject(parent), m_store(std::move(dependencies.store)), m_clock(dependencies.engine.clock),
       m_calendar(std::move(dependencies.calendar)),
       m_interceptor(std::make_shared<ExtensionNavigationInterceptor>(session))
 {
-    BlockerPlatform platform{
-        std::make_shared<ConnectedBrowserWorkspace>(std::move(dependencies.browser)),
-        std::move(dependencies.accessibility),
-        std::make_shared<ScriptShapeHost>(std::make_shared<ExtensionBrowserAutomation>(session)),
-        m_interceptor,
-    };
-    m_blocker = std::make_unique<AccessibilityBlocker>(std::move(platform));
+    const QString browser = dependencies.browser.bundleIdentifier.value_or(QString());
+    BlockerPlatform& platform = dependencies.engine.platform;
+    platform.workspace = std::make_shared<ConnectedBrowserWorkspace>(std::move(dependencies.browser));
+    platform.automation = std::make_shared<ExtensionBrowserAutomation>(session, browser);
+    platform.navigation = m_interceptor;
+    m_engine = std::make_unique<EngineHost>(std::move(dependencies.engine));
+    m_engine->setObservers(EngineHost::Observers{{}, {}, [](const QString& error) {
+                                                     qCCritical(lcBrowserHost).noquote()
+                                                         << QStringLiteral("记录拦截事件失败：") + error;
+                                                 }});
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &BrowserHost::reload);
 }
@@ -39,7 +40,7 @@ void BrowserHost::reload()
     }
     if (loaded.value())
         m_snapshot = std::move(*std::move(loaded).value());
-    if (!m_snapshot || m_blocker->isMonitoring())
+    if (!m_snapshot || m_engine->isStarted())
         return;
 
     // The first configuration read: from now on the engine keeps the browser's rules.
@@ -53,19 +54,5 @@ void BrowserHost::reload()
     // first list must still replace the rules the browser kept from an earlier run.
     if (rules().isEmpty())
         m_interceptor->setWatchedSites({});
-    m_blocker->start(rules, [self](const AccessibilityBlockerEvent& event) {
-        if (self)
-            self->record(event);
-    });
-}
-
-void BrowserHost::record(const AccessibilityBlockerEvent& event)
-{
-    if (event.kind != AccessibilityBlockerEvent::Kind::Blocked)
-        return;
-    m_activityLogStore->recordLater(
-        this, [clock = m_clock] { return clock->now(); }, event.hostname, event.matchedDomain,
-        [](const QString& error) {
-            qCCritical(lcBrowserHost).noquote() << QStringLiteral("记录拦截事件失败：") + error;
-        });
+    m_engine->start(EngineHost::InForce{rules, {}});
 }

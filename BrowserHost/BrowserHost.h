@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Engine/EngineHost.h"
 #include "ExtensionNavigationInterceptor.h"
 #include "ExtensionSession.h"
-#include "Shared/ActivityLogStore.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
 
 #include <QObject>
 #include <QTimer>
@@ -26,14 +25,14 @@ class BrowserHost : public QObject
 public:
     struct Dependencies
     {
+        // The engine's activity log and clock, and of its ports the accessibility reader (the
+        // host has none to offer but must be trusted); the host puts the browser's session
+        // behind the others.
+        EngineHost::Dependencies engine;
         std::unique_ptr<ConfigurationStore> store;
-        std::unique_ptr<ActivityLogStore> activityLogStore;
-        std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
         // The browser that started the host, as the engine names it.
         RunningApplication browser;
-        // The engine's accessibility reader: the host has none to offer but must be trusted.
-        std::shared_ptr<AccessibilityTree> accessibility;
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -45,17 +44,14 @@ public:
     void start();
     void reload();
 
-    AccessibilityBlocker& blocker() { return *m_blocker; }
+    AccessibilityBlocker& blocker() { return m_engine->blocker(); }
 
 private:
-    void record(const AccessibilityBlockerEvent& event);
-
     std::unique_ptr<ConfigurationStore> m_store;
-    std::unique_ptr<ActivityLogStore> m_activityLogStore;
     std::shared_ptr<const Clock> m_clock;
     std::function<Calendar()> m_calendar;
     std::shared_ptr<ExtensionNavigationInterceptor> m_interceptor;
-    std::unique_ptr<AccessibilityBlocker> m_blocker;
+    std::unique_ptr<EngineHost> m_engine;
     std::optional<BlockConfigurationSnapshot> m_snapshot;
     QTimer m_timer;
 };

@@ -9,7 +9,14 @@ Result<void> unreachable()
 }
 } // namespace
 
-ExtensionBrowserAutomation::ExtensionBrowserAutomation(ExtensionSession* session) : m_session(session) {}
+ExtensionBrowserAutomation::ExtensionBrowserAutomation(ExtensionSession* session, QString browser)
+    : m_session(session), m_browser(std::move(browser))
+{}
+
+bool ExtensionBrowserAutomation::automates(const QString& bundleIdentifier) const
+{
+    return bundleIdentifier == m_browser;
+}
 
 Result<int> ExtensionBrowserAutomation::windowCount(const QString&)
 {

@@ -1,7 +1,7 @@
 #include "ExtensionNavigationInterceptor.h"
 
+#include "Engine/BlockPage.h"
 #include "Shared/HostnameRules.h"
-#include "TarnwallApp/Services/BlockPage.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "BrowserHost.h"
-#include "Browsers/BrowserCatalog.h"
 #include "Browsers/ExtensionIdentity.h"
-#include "Browsers/HostPresence.h"
 #include "HostLogging.h"
+#include "Platform/linux/HostPresence.h"
 #include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
+#include "Shared/BrowserCatalog.h"
 #include "Shared/LogText.h"
 #include "StandardStreams.h"
 
@@ -48,13 +48,15 @@ int main(int argc, char* argv[])
 
     StandardStreams streams;
     ExtensionSession session(&StandardStreams::write);
-    BrowserHost host(BrowserHost::Dependencies{std::make_unique<ConfigurationStore>(),
-                                               std::make_unique<ActivityLogStore>(),
-                                               std::make_shared<SystemClock>(), &Calendar::current,
-                                               RunningApplication{served.bundleIdentifier, served.displayName,
-                                                                  qint64(::getppid())},
-                                               std::make_shared<LinuxAccessibilityTree>()},
-                     &session);
+    BrowserHost::Dependencies dependencies;
+    dependencies.engine.platform.accessibility = std::make_shared<LinuxAccessibilityTree>();
+    dependencies.engine.activityLogStore = std::make_unique<ActivityLogStore>();
+    dependencies.engine.clock = std::make_shared<SystemClock>();
+    dependencies.store = std::make_unique<ConfigurationStore>();
+    dependencies.calendar = &Calendar::current;
+    dependencies.browser =
+        RunningApplication{served.bundleIdentifier, served.displayName, qint64(::getppid())};
+    BrowserHost host(std::move(dependencies), &session);
 
     QObject::connect(&streams, &StandardStreams::received, &session, &ExtensionSession::receive);
     QObject::connect(&streams, &StandardStreams::closed, &session, &ExtensionSession::finish);

@@ -2,7 +2,7 @@
 
 #include "ExtensionFiles.h"
 #include "Shared/Result.h"
-#include "SupportedBrowser.h"
+#include "Shared/SupportedBrowser.h"
 
 #include <QString>
 

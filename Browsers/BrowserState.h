@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SupportedBrowser.h"
+#include "Shared/SupportedBrowser.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AccessibilityTree.h"
+#include "Platform/BrowserAutomation.h"
 #include "Platform/NavigationInterceptor.h"
-#include "Platform/ScriptHost.h"
 #include "Platform/Workspace.h"
 
 #include <memory>
@@ -12,7 +12,8 @@ struct BlockerPlatform
 {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<AccessibilityTree> accessibility;
-    std::shared_ptr<ScriptHost> scriptHost;
+    // Reads and sets the tabs of the browsers it automates; the engine inspects only those.
+    std::shared_ptr<BrowserAutomation> automation;
     // Absent where the browsers cannot hold a navigation; the poll loop then works alone.
     std::shared_ptr<NavigationInterceptor> navigation = nullptr;
 };

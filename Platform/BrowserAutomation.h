@@ -4,20 +4,18 @@
 
 #include <QString>
 
-// What the browsers' automation interface can do, per browser (named by bundle identifier).
-// A script host translates the engine's scripts into these calls.
+// What the engine asks of a browser, named by its identifier in the browser table: the address
+// of its front window's active tab, and to load another address there.
 class BrowserAutomation
 {
 public:
     virtual ~BrowserAutomation() = default;
 
-    // Bracket the calls of one script, so that an implementation can share one look at the
-    // browser and one time limit between them. Calls outside a script stand alone.
-    virtual void beginScript(const QString& bundleIdentifier) { Q_UNUSED(bundleIdentifier); }
-    virtual void endScript() {}
-
-    virtual Result<int> windowCount(const QString& bundleIdentifier) = 0;
-    // The address of the active tab of the front window.
-    virtual Result<QString> activeTabURL(const QString& bundleIdentifier) = 0;
-    virtual Result<void> setActiveTabURL(const QString& bundleIdentifier, const QString& url) = 0;
+    // Whether this automation reaches the browser at all; the engine inspects no other.
+    virtual bool automates(const QString& bundleIdentifier) const = 0;
+    // The address, or "" when the browser has no window. A browser that cannot be reached is
+    // an error.
+    virtual Result<QString> frontTabURL(const QString& bundleIdentifier) = 0;
+    // True once the browser took the address, false when it has no window.
+    virtual Result<bool> setFrontTabURL(const QString& bundleIdentifier, const QString& url) = 0;
 };

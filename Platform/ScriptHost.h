@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Result.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,27 +12,16 @@ struct Script
     QString source;
 };
 
-// What running a script gave: on success, its string and Boolean values where the result has
-// them; on failure, a description of the error.
-struct ScriptResult
+// What a script that ran gave back: its string and Boolean values, where the result has them.
+struct ScriptValue
 {
-    bool succeeded = false;
-    std::optional<QString> stringValue;
-    std::optional<bool> booleanValue;
-    QString errorDescription;
-
-    static ScriptResult success(std::optional<QString> text, std::optional<bool> flag)
-    {
-        return ScriptResult{true, std::move(text), flag, QString()};
-    }
-    static ScriptResult failure(QString description)
-    {
-        return ScriptResult{false, std::nullopt, std::nullopt, std::move(description)};
-    }
+    std::optional<QString> text;
+    std::optional<bool> flag;
 };
 
-// Runs the automation scripts that read and set a browser's address. Scripts execute
-// synchronously: the caller waits for the browser's answer.
+// Runs automation scripts on a desktop whose browsers take them (the script-backed
+// BrowserAutomation's facility). Scripts execute synchronously: the caller waits for the
+// browser's answer.
 class ScriptHost
 {
 public:
@@ -38,5 +29,5 @@ public:
 
     // None when the source cannot be used.
     virtual std::optional<Script> createScript(const QString& source) = 0;
-    virtual ScriptResult execute(const Script& script) = 0;
+    virtual Result<ScriptValue> execute(const Script& script) = 0;
 };

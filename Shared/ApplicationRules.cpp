@@ -1,5 +1,7 @@
 #include "ApplicationRules.h"
 
+#include "BrowserCatalog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,46 +18,91 @@ const QString kBrowserRefusal = QStringLiteral("浏览器里的网站请在“�
 const QString kSystemRefusal = QStringLiteral("这是桌面或系统的组成部分，不能屏蔽");
 const QString kUnknownProgramRefusal = QStringLiteral("找不到这个应用启动的程序，无法屏蔽");
 
-// The browsers Tarnwall works with, by program and by Flatpak id.
-const QSet<QString> kBrowserPrograms{
-    QStringLiteral("chromium"), QStringLiteral("chromium-browser"), QStringLiteral("chrome"),
-    QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable"), QStringLiteral("google-chrome-beta"),
-    QStringLiteral("google-chrome-unstable"), QStringLiteral("msedge"), QStringLiteral("microsoft-edge"),
-    QStringLiteral("microsoft-edge-stable"), QStringLiteral("microsoft-edge-beta"),
-    QStringLiteral("microsoft-edge-dev"), QStringLiteral("brave"), QStringLiteral("brave-browser"),
-    QStringLiteral("brave-browser-stable"), QStringLiteral("opera"), QStringLiteral("opera-stable"),
-    QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin"),
-};
-const QSet<QString> kBrowserFlatpaks{
-    QStringLiteral("org.chromium.Chromium"), QStringLiteral("com.google.Chrome"), QStringLiteral("com.microsoft.Edge"),
-    QStringLiteral("com.brave.Browser"), QStringLiteral("com.opera.Opera"), QStringLiteral("org.mozilla.firefox"),
-};
+// Every browser of the table, by program and by Flatpak id.
+QSet<QString> browserPrograms()
+{
+    QSet<QString> programs;
+    for (const auto* list : {&BrowserCatalog::all(), &BrowserCatalog::unreachable()}) {
+        for (const SupportedBrowser& browser : *list) {
+            for (const QString& program : browser.programs())
+                programs.insert(program);
+        }
+    }
+    return programs;
+}
+QSet<QString> browserFlatpaks()
+{
+    QSet<QString> ids;
+    for (const auto* list : {&BrowserCatalog::all(), &BrowserCatalog::unreachable()}) {
+        for (const SupportedBrowser& browser : *list) {
+            if (!browser.flatpakId.isEmpty())
+                ids.insert(browser.flatpakId);
+        }
+    }
+    return ids;
+}
+const QSet<QString> kBrowserPrograms = browserPrograms();
+const QSet<QString> kBrowserFlatpaks = browserFlatpaks();
 
 // Session managers, shells and panels of the common desktops, and the programs every session
 // runs; closing them ends or breaks the session. Shells and interpreters are here too: every
 // script of the user runs in one.
 const QSet<QString> kSystemPrograms{
-    QStringLiteral("gnome-session"), QStringLiteral("gnome-session-binary"), QStringLiteral("gnome-shell"),
-    QStringLiteral("gnome-settings-daemon"), QStringLiteral("plasmashell"), QStringLiteral("startplasma-x11"),
-    QStringLiteral("startplasma-wayland"), QStringLiteral("ksmserver"), QStringLiteral("kwin_x11"),
-    QStringLiteral("kwin_wayland"), QStringLiteral("xfce4-session"), QStringLiteral("xfce4-panel"),
-    QStringLiteral("xfwm4"), QStringLiteral("xfdesktop"), QStringLiteral("xfsettingsd"),
-    QStringLiteral("lxsession"), QStringLiteral("lxpanel"), QStringLiteral("lxqt-session"),
-    QStringLiteral("lxqt-panel"), QStringLiteral("mate-session"), QStringLiteral("mate-panel"),
-    QStringLiteral("marco"), QStringLiteral("cinnamon"), QStringLiteral("cinnamon-session"),
-    QStringLiteral("budgie-panel"), QStringLiteral("budgie-wm"), QStringLiteral("openbox"),
-    QStringLiteral("Xorg"), QStringLiteral("Xwayland"), QStringLiteral("systemd"), QStringLiteral("dbus-daemon"),
-    QStringLiteral("dbus-broker"), QStringLiteral("pipewire"), QStringLiteral("wireplumber"),
-    QStringLiteral("pulseaudio"), QStringLiteral("flatpak"), QStringLiteral("bwrap"), QStringLiteral("env"),
-    QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
-    QStringLiteral("fish"), QStringLiteral("python3"), QStringLiteral("perl"), QStringLiteral("sudo"),
-    QStringLiteral("pkexec"), QStringLiteral("systemctl"), QStringLiteral("xdg-open"),
+    QStringLiteral("gnome-session"),
+    QStringLiteral("gnome-session-binary"),
+    QStringLiteral("gnome-shell"),
+    QStringLiteral("gnome-settings-daemon"),
+    QStringLiteral("plasmashell"),
+    QStringLiteral("startplasma-x11"),
+    QStringLiteral("startplasma-wayland"),
+    QStringLiteral("ksmserver"),
+    QStringLiteral("kwin_x11"),
+    QStringLiteral("kwin_wayland"),
+    QStringLiteral("xfce4-session"),
+    QStringLiteral("xfce4-panel"),
+    QStringLiteral("xfwm4"),
+    QStringLiteral("xfdesktop"),
+    QStringLiteral("xfsettingsd"),
+    QStringLiteral("lxsession"),
+    QStringLiteral("lxpanel"),
+    QStringLiteral("lxqt-session"),
+    QStringLiteral("lxqt-panel"),
+    QStringLiteral("mate-session"),
+    QStringLiteral("mate-panel"),
+    QStringLiteral("marco"),
+    QStringLiteral("cinnamon"),
+    QStringLiteral("cinnamon-session"),
+    QStringLiteral("budgie-panel"),
+    QStringLiteral("budgie-wm"),
+    QStringLiteral("openbox"),
+    QStringLiteral("Xorg"),
+    QStringLiteral("Xwayland"),
+    QStringLiteral("systemd"),
+    QStringLiteral("dbus-daemon"),
+    QStringLiteral("dbus-broker"),
+    QStringLiteral("pipewire"),
+    QStringLiteral("wireplumber"),
+    QStringLiteral("pulseaudio"),
+    QStringLiteral("flatpak"),
+    QStringLiteral("bwrap"),
+    QStringLiteral("env"),
+    QStringLiteral("sh"),
+    QStringLiteral("bash"),
+    QStringLiteral("dash"),
+    QStringLiteral("zsh"),
+    QStringLiteral("fish"),
+    QStringLiteral("python3"),
+    QStringLiteral("perl"),
+    QStringLiteral("sudo"),
+    QStringLiteral("pkexec"),
+    QStringLiteral("systemctl"),
+    QStringLiteral("xdg-open"),
 };
 const QSet<QString> kShells{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
                             QStringLiteral("zsh")};
-const QSet<QString> kInterpreters{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
-                                  QStringLiteral("zsh"), QStringLiteral("python3"), QStringLiteral("python"),
-                                  QStringLiteral("perl"), QStringLiteral("ruby"), QStringLiteral("node")};
+const QSet<QString> kInterpreters{QStringLiteral("sh"),   QStringLiteral("bash"),    QStringLiteral("dash"),
+                                  QStringLiteral("zsh"),  QStringLiteral("python3"), QStringLiteral("python"),
+                                  QStringLiteral("perl"), QStringLiteral("ruby"),    QStringLiteral("node")};
 
 struct Resolution
 {
@@ -161,7 +208,8 @@ void resolveCommand(QStringList arguments, const QStringList& searchPath, int de
             resolution.refusal = kSystemRefusal;
         return;
     }
-    if (kShells.contains(program) && arguments.size() >= 3 && arguments.at(1) == QLatin1String("-c") && depth == 0) {
+    if (kShells.contains(program) && arguments.size() >= 3 && arguments.at(1) == QLatin1String("-c") &&
+        depth == 0) {
         const Result<QStringList> inner = DesktopEntry::splitExec(arguments.at(2));
         resolveCommand(inner ? inner.value() : QStringList(), searchPath, depth + 1, resolution);
         return;
@@ -229,6 +277,6 @@ Result<BlockedApplication> ApplicationRules::resolve(const DesktopEntry& entry, 
         return Result<BlockedApplication>::failure(resolution.refusal);
 
     resolution.executables.removeDuplicates();
-    return BlockedApplication{QUuid::createUuid(), entry.desktopFileID, entry.name, resolution.executables,
-                              resolution.scripts, resolution.flatpakID, at.toUTC()};
+    return BlockedApplication{QUuid::createUuid(), entry.desktopFileID,  entry.name, resolution.executables,
+                              resolution.scripts,  resolution.flatpakID, at.toUTC()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -32,10 +33,29 @@ public:
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    const T& value() const& { return *m_value; }
-    T& value() & { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
-    const T* operator->() const { return &*m_value; }
+    // Only for a result that is ok(): asking a failure for its value is a fault of the caller,
+    // which stops the program with the failure's description rather than read a value that
+    // is not there.
+    const T& value() const&
+    {
+        checkValue();
+        return *m_value;
+    }
+    T& value() &
+    {
+        checkValue();
+        return *m_value;
+    }
+    T&& value() &&
+    {
+        checkValue();
+        return std::move(*m_value);
+    }
+    const T* operator->() const
+    {
+        checkValue();
+        return &*m_value;
+    }
 
     // Empty when ok().
     const QString& error() const { return m_error; }
@@ -44,6 +64,12 @@ public:
     bool isNotFound() const { return !ok() && m_kind == FailureKind::NotFound; }
 
 private:
+    void checkValue() const
+    {
+        if (!m_value)
+            qFatal("Result::value() of a failure: %s", qUtf8Printable(m_error));
+    }
+
     std::optional<T> m_value;
     QString m_error;
     FailureKind m_kind = FailureKind::Failed;

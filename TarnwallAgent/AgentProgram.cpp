@@ -14,7 +14,8 @@ void writeDiagnostic(const QString& message)
 }
 } // namespace
 
-int AgentProgram::run(int argc, char* argv[], const std::function<void(TarnwallAgent::Dependencies&)>& desktop)
+int AgentProgram::run(int argc, char* argv[],
+                      const std::function<void(TarnwallAgent::Dependencies&)>& desktop)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
@@ -39,9 +40,10 @@ int AgentProgram::run(int argc, char* argv[], const std::function<void(TarnwallA
 
     TarnwallAgent::Dependencies dependencies;
     dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.activityLogStore = std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
+    dependencies.engine.activityLogStore =
+        std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
     dependencies.lastGood = std::make_unique<LastGoodConfiguration>();
-    dependencies.clock = std::make_shared<SystemClock>();
+    dependencies.engine.clock = std::make_shared<SystemClock>();
     dependencies.calendar = &Calendar::current;
     dependencies.guardStore = std::make_unique<GuardRecordStore>();
     dependencies.bootClock = std::make_shared<SystemBootClock>();

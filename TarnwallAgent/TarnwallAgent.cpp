@@ -6,25 +6,36 @@
 #include "Shared/ConfigurationEdit.h"
 #include "Shared/LockGuard.h"
 #include "Shared/LogText.h"
-#include "TarnwallApp/Services/ApplicationClosingReport.h"
 
 #include <QPointer>
 
 TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)), m_lastGood(std::move(dependencies.lastGood)),
-      m_blocker(std::move(dependencies.blocker)), m_clock(std::move(dependencies.clock)),
+    : QObject(parent), m_clock(dependencies.engine.clock), m_engine(std::move(dependencies.engine)),
+      m_store(std::move(dependencies.store)), m_lastGood(std::move(dependencies.lastGood)),
       m_calendar(std::move(dependencies.calendar)), m_writeLine(std::move(dependencies.writeLine)),
-      m_notifier(std::move(dependencies.notifier)),
       m_guardStore(dependencies.guardStore ? std::move(dependencies.guardStore)
                                            : std::make_unique<GuardRecordStore>()),
       m_bootClock(std::move(dependencies.bootClock)),
       m_unlockDelaySeconds(std::move(dependencies.unlockDelaySeconds)),
-      m_browserWatch(std::move(dependencies.browserWatch)),
       m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks))
 {
-    if (dependencies.processes)
-        m_applicationBlocker = std::make_unique<ApplicationBlocker>(std::move(dependencies.processes), m_clock);
+    QPointer<TarnwallAgent> self(this);
+    m_engine.setObservers(EngineHost::Observers{[self](const AccessibilityBlockerEvent& event) {
+                                                    if (self)
+                                                        self->report(event);
+                                                },
+                                                [self](const ApplicationClosing& closing) {
+                                                    if (self)
+                                                        self->report(closing);
+                                                },
+                                                [](const QString& error) {
+                                                    qCCritical(lcAgent).noquote()
+                                                        << QStringLiteral("记录拦截事件失败：") + error;
+                                                },
+                                                [](const QString& error) {
+                                                    qCCritical(lcAgent).noquote()
+                                                        << QStringLiteral("记录关闭应用失败：") + error;
+                                                }});
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TarnwallAgent::timerTick);
     if (m_lastGood) {
@@ -46,34 +57,25 @@ void TarnwallAgent::start()
     }
     timerTick();
 
-    if (!m_blocker->isTrusted()) {
+    if (!blocker().isTrusted()) {
         qCCritical(lcAgent).noquote() << QStringLiteral("缺少辅助功能权限，已请求授权");
-        m_blocker->requestPermissionPrompt();
+        blocker().requestPermissionPrompt();
     }
 
     QPointer<TarnwallAgent> self(this);
-    m_blocker->start([self] { return self ? self->currentRules() : QList<BlockedSite>(); },
-                     [self](const AccessibilityBlockerEvent& event) {
-                         if (self)
-                             self->handle(event);
-                     });
-
-    if (m_applicationBlocker) {
-        m_applicationBlocker->start(
-            [self] { return self ? self->currentApplications() : QList<BlockedApplication>(); },
-            [self](const ApplicationClosing& closing) {
-                if (self)
-                    self->handle(closing);
-            });
-    }
+    m_engine.start(EngineHost::InForce{[self] { return self ? self->currentRules() : QList<BlockedSite>(); },
+                                       [self] {
+                                           return self ? self->currentApplications()
+                                                       : QList<BlockedApplication>();
+                                       }});
 
     m_timer.start();
 
     qCInfo(lcAgent).noquote() << QStringLiteral("TarnwallAgent 已启动，辅助功能权限：") +
-                                     (m_blocker->isTrusted() ? QStringLiteral("已授权")
-                                                             : QStringLiteral("未授权"));
+                                     (blocker().isTrusted() ? QStringLiteral("已授权")
+                                                            : QStringLiteral("未授权"));
     writeStdout(QStringLiteral("TarnwallAgent started trusted=") +
-                (m_blocker->isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
+                (blocker().isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 QList<BlockedSite> TarnwallAgent::currentRules() const
@@ -86,14 +88,9 @@ QList<BlockedApplication> TarnwallAgent::currentApplications() const
     return m_snapshot.effectiveBlockedApplications(m_clock->now(), m_calendar());
 }
 
-void TarnwallAgent::handle(const ApplicationClosing& closing)
+void TarnwallAgent::report(const ApplicationClosing& closing)
 {
     writeStdout(QStringLiteral("closed application ") + closing.application.desktopFileID);
-    ApplicationClosingReport::report(*m_activityLogStore, m_notifier.get(), this, closing, m_clock->now(),
-                                     [](const QString& error) {
-                                         qCCritical(lcAgent).noquote()
-                                             << QStringLiteral("记录关闭应用失败：") + error;
-                                     });
 }
 
 void TarnwallAgent::timerTick()
@@ -114,7 +111,7 @@ void TarnwallAgent::timerTick()
 
 void TarnwallAgent::watchBrowsers(const ClockReading& reading)
 {
-    if (!m_browserWatch)
+    if (!m_engine.browserWatch())
         return;
     const Calendar calendar = m_calendar();
     const bool rulesInForce = !m_snapshot.effectiveBlockedSites(reading.wall, calendar).isEmpty();
@@ -123,7 +120,7 @@ void TarnwallAgent::watchBrowsers(const ClockReading& reading)
     const bool closes = locked || !m_closesOutsideLocks || m_closesOutsideLocks();
     // The boot clock when there is one: a moved wall clock must not cut the grace short.
     const qint64 nowMs = m_bootClock ? reading.bootMs : reading.wall.toMSecsSinceEpoch();
-    m_browserWatch->check(nowMs, rulesInForce, closes);
+    m_engine.watchBrowsers(nowMs, rulesInForce, closes);
 }
 
 ClockReading TarnwallAgent::readClocks() const
@@ -221,28 +218,32 @@ void TarnwallAgent::reloadSnapshot()
         m_hasLoadedSnapshot = true;
         m_isStoredFileUnreadable = false;
     }
-    logSnapshotSummaryIfNeeded();
+    // "Unchanged" for a version found unreadable is no load: nothing was read, so nothing is
+    // summarised (what is in force then is the last good copy, told of once in the log).
+    if (!m_isStoredFileUnreadable)
+        logSnapshotSummaryIfNeeded();
 }
 
 void TarnwallAgent::fallBackToLastGood()
 {
     m_isStoredFileUnreadable = true;
     if (m_hasLoadedSnapshot) {
-        qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，继续执行上次成功读取的配置；文件保持原样");
+        qCCritical(lcAgent).noquote()
+            << QStringLiteral("配置文件无法读取，继续执行上次成功读取的配置；文件保持原样");
         return;
     }
     Result<BlockConfigurationSnapshot> lastGood =
-        m_lastGood ? m_lastGood->load() : Result<BlockConfigurationSnapshot>::failure(QStringLiteral("none kept"));
+        m_lastGood ? m_lastGood->load()
+                   : Result<BlockConfigurationSnapshot>::failure(QStringLiteral("none kept"));
     if (!lastGood) {
-        qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，也没有可用的上次有效配置：") +
-                                             lastGood.error();
+        qCCritical(lcAgent).noquote()
+            << QStringLiteral("配置文件无法读取，也没有可用的上次有效配置：") + lastGood.error();
         return;
     }
     m_snapshot = std::move(lastGood).value();
     m_hasLoadedSnapshot = true;
     qCCritical(lcAgent).noquote() << QStringLiteral("配置文件无法读取，改为执行上次成功读取的配置（") +
                                          m_lastGood->filePath() + QStringLiteral("）；文件保持原样");
-    logSnapshotSummaryIfNeeded();
 }
 
 void TarnwallAgent::reconcileExpiredActivation(const QDateTime& now)
@@ -273,21 +274,15 @@ void TarnwallAgent::reconcileExpiredActivation(const QDateTime& now)
     qCInfo(lcAgent).noquote() << QStringLiteral("激活状态已更新：") + ActivationExpiry::reason(**transition);
 }
 
-void TarnwallAgent::handle(const AccessibilityBlockerEvent& event)
+void TarnwallAgent::report(const AccessibilityBlockerEvent& event)
 {
     switch (event.kind) {
     case AccessibilityBlockerEvent::Kind::Debug:
         qCDebug(lcAgent).noquote() << event.message;
         break;
-    case AccessibilityBlockerEvent::Kind::Blocked: {
-        // Recorded from the event loop, at the moment the unit runs; the URL is not kept.
-        m_activityLogStore->recordLater(
-            this, [clock = m_clock] { return clock->now(); }, event.hostname, event.matchedDomain,
-            [](const QString& error) {
-                qCCritical(lcAgent).noquote() << QStringLiteral("记录拦截事件失败：") + error;
-            });
+    case AccessibilityBlockerEvent::Kind::Blocked:
+        // The engine host records it.
         break;
-    }
     case AccessibilityBlockerEvent::Kind::PermissionMissing:
         qCCritical(lcAgent).noquote() << QStringLiteral("辅助功能权限缺失");
         break;

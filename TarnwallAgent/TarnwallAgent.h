@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConfigurationSummary.h"
-#include "Shared/ActivityLogStore.h"
+#include "Engine/EngineHost.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/BootClock.h"
 #include "Shared/Calendar.h"
@@ -9,11 +9,6 @@
 #include "Shared/ConfigurationStore.h"
 #include "Shared/GuardRecordStore.h"
 #include "Shared/LastGoodConfiguration.h"
-#include "Platform/DesktopNotifier.h"
-#include "Platform/ProcessTable.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
-#include "TarnwallApp/Services/ApplicationBlocker.h"
-#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -34,26 +29,20 @@ class TarnwallAgent : public QObject
 public:
     struct Dependencies
     {
+        // The blocking the agent runs: the engine's ports, the activity log, the clock, the
+        // processes, the notifier and the browser watch.
+        EngineHost::Dependencies engine;
         std::unique_ptr<ConfigurationStore> store;
-        std::unique_ptr<ActivityLogStore> activityLogStore;
         // The copy enforced while the configuration file is unreadable.
         std::unique_ptr<LastGoodConfiguration> lastGood;
-        std::unique_ptr<AccessibilityBlocker> blocker;
-        std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
-        // The user's processes, for closing blocked applications; absent, none are closed.
-        std::shared_ptr<ProcessTable> processes;
-        // Where a closing is announced; absent, it is only recorded.
-        std::shared_ptr<DesktopNotifier> notifier;
         // The guard record; the default one in the state folder when absent.
         std::unique_ptr<GuardRecordStore> guardStore;
         // Absent: changes of the wall clock are not looked for.
         std::shared_ptr<const BootClock> bootClock;
         // The wait before a requested unlock, as the application's settings hold it now.
         std::function<qint64()> unlockDelaySeconds;
-        // Absent: browsers no route reaches are not looked for.
-        std::unique_ptr<UnreachableBrowserWatch> browserWatch;
-        // Whether such browsers are closed also outside a lock; yes when absent.
+        // Whether browsers no route reaches are closed also outside a lock; yes when absent.
         std::function<bool()> closesOutsideLocks;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
@@ -77,41 +66,40 @@ public:
     void recordGuard(const ClockReading& reading, bool clockMoved);
     // Tells of and, when closing applies, closes browsers that no route reaches.
     void watchBrowsers(const ClockReading& reading);
-    void handle(const AccessibilityBlockerEvent& event);
-    void handle(const ApplicationClosing& closing);
+    // What the blockers report; recorded through the engine host after the agent's own lines.
+    void handle(const AccessibilityBlockerEvent& event) { m_engine.handle(event); }
+    void handle(const ApplicationClosing& closing) { m_engine.handle(closing); }
     void logSnapshotSummaryIfNeeded();
     void writeStdout(const QString& message);
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
     const std::optional<GuardRecord>& guard() const { return m_guard; }
-    const UnreachableBrowserWatch* browserWatch() const { return m_browserWatch.get(); }
-    AccessibilityBlocker& blocker() { return *m_blocker; }
+    const UnreachableBrowserWatch* browserWatch() const { return m_engine.browserWatch(); }
+    AccessibilityBlocker& blocker() { return m_engine.blocker(); }
     // Null without a process table.
-    ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }
+    ApplicationBlocker* applicationBlocker() { return m_engine.applicationBlocker(); }
     bool isTimerRunning() const { return m_timer.isActive(); }
     // The configuration file was found unreadable: what is in force is the last good copy (or
     // the last version read), expiries are applied in memory only and nothing is written.
     bool isStoredFileUnreadable() const { return m_isStoredFileUnreadable; }
 
 private:
+    void report(const AccessibilityBlockerEvent& event);
+    void report(const ApplicationClosing& closing);
     QList<BlockedSite> currentRules() const;
     QList<BlockedApplication> currentApplications() const;
     ClockReading readClocks() const;
     void fallBackToLastGood();
 
-    std::unique_ptr<ConfigurationStore> m_store;
-    std::unique_ptr<ActivityLogStore> m_activityLogStore;
-    std::unique_ptr<LastGoodConfiguration> m_lastGood;
-    std::unique_ptr<AccessibilityBlocker> m_blocker;
     std::shared_ptr<const Clock> m_clock;
+    EngineHost m_engine;
+    std::unique_ptr<ConfigurationStore> m_store;
+    std::unique_ptr<LastGoodConfiguration> m_lastGood;
     std::function<Calendar()> m_calendar;
     std::function<void(const QByteArray&)> m_writeLine;
-    std::shared_ptr<DesktopNotifier> m_notifier;
-    std::unique_ptr<ApplicationBlocker> m_applicationBlocker;
     std::unique_ptr<GuardRecordStore> m_guardStore;
     std::shared_ptr<const BootClock> m_bootClock;
     std::function<qint64()> m_unlockDelaySeconds;
-    std::unique_ptr<UnreachableBrowserWatch> m_browserWatch;
     std::function<bool()> m_closesOutsideLocks;
 
     // What the configuration is held to; none until the first pass accepts one.

@@ -1,13 +1,13 @@
-#include "Browsers/ExtensionRoute.h"
 #include "Platform/linux/DevToolsRoute.h"
+#include "Platform/linux/ExtensionRoute.h"
 #include "Platform/linux/FreedesktopNotifier.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcProcessTable.h"
 #include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationRules.h"
+#include "Shared/UserDefaultsKeys.h"
 #include "TarnwallAgent/AgentProgram.h"
-#include "TarnwallApp/App/UserDefaultsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +48,7 @@ int main(int argc, char* argv[])
     // The one place the agent's real desktop services are chosen.
     return AgentProgram::run(argc, argv, [](TarnwallAgent::Dependencies& dependencies) {
         const std::optional<qint64> processTree = processTreeUnderTest();
-        dependencies.blocker =
-            std::make_unique<AccessibilityBlocker>(LinuxPlatform::blockerPlatform(processTree));
+        dependencies.engine.platform = LinuxPlatform::blockerPlatform(processTree);
         dependencies.unlockDelaySeconds = [] {
             // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
             const std::optional<double> hours =
@@ -59,9 +58,9 @@ int main(int argc, char* argv[])
             return qint64(
                 std::llround(std::clamp(*hours, 0.0, ActivationRules::kMaximumCancelDelayHours) * 3600));
         };
-        dependencies.processes = std::make_shared<ProcProcessTable>();
-        dependencies.notifier = std::make_shared<FreedesktopNotifier>();
-        dependencies.browserWatch = browserWatch(processTree);
+        dependencies.engine.processes = std::make_shared<ProcProcessTable>();
+        dependencies.engine.notifier = std::make_shared<FreedesktopNotifier>();
+        dependencies.engine.browserWatch = browserWatch(processTree);
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

@@ -1,6 +1,6 @@
 #include "BrowsersCommand.h"
 
-#include "Browsers/BrowserCatalog.h"
+#include "Shared/BrowserCatalog.h"
 
 namespace {
 QString names()
@@ -12,8 +12,8 @@ QString names()
 }
 } // namespace
 
-BrowsersCommand::BrowsersCommand(BrowserConnector connector, BrowserStateReader reader)
-    : m_connector(std::move(connector)), m_reader(std::move(reader))
+BrowsersCommand::BrowsersCommand(BrowserConnector connector, std::function<QList<BrowserState>()> readStates)
+    : m_connector(std::move(connector)), m_readStates(std::move(readStates))
 {}
 
 QStringList BrowsersCommand::usage() const
@@ -27,7 +27,7 @@ QStringList BrowsersCommand::usage() const
 int BrowsersCommand::run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.isEmpty()) {
-        for (const BrowserState& state : m_reader.readAll())
+        for (const BrowserState& state : m_readStates())
             out << state.browser.name << '\t' << state.description() << '\n';
         return 0;
     }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Browsers/BrowserConnector.h"
-#include "Browsers/BrowserStateReader.h"
+#include "Browsers/BrowserState.h"
 #include "CtlCommand.h"
+
+#include <functional>
 
 // "tarnwallctl browsers": each supported browser's state, one line each; "connect NAME" and
 // "disconnect NAME" write or remove that browser's files for this user.
 class BrowsersCommand : public CtlCommand
 {
 public:
-    BrowsersCommand(BrowserConnector connector, BrowserStateReader reader);
+    // `readStates` looks at the computer for each supported browser.
+    BrowsersCommand(BrowserConnector connector, std::function<QList<BrowserState>()> readStates);
 
     QString name() const override { return QStringLiteral("browsers"); }
     QStringList usage() const override;
@@ -17,5 +20,5 @@ public:
 
 private:
     BrowserConnector m_connector;
-    BrowserStateReader m_reader;
+    std::function<QList<BrowserState>()> m_readStates;
 };

@@ -1,6 +1,7 @@
 #include "AppsCommand.h"
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
+#include "Platform/linux/BrowserStateReader.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +16,7 @@ int main(int argc, char* argv[])
     CommandLine commandLine;
     commandLine.add(std::make_unique<BrowsersCommand>(
         BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
-        BrowserStateReader(sources)));
+        [reader = BrowserStateReader(sources)] { return reader.readAll(); }));
     commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
 
     QTextStream out(stdout);

@@ -4,8 +4,8 @@
 //
 //   bench_blocker <poll|intercept> <rules>
 
+#include "Engine/AccessibilityBlocker.h"
 #include "Platform/linux/LinuxPlatform.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
 
 #include <QCoreApplication>
 #include <QUuid>

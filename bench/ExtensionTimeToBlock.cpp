@@ -6,11 +6,11 @@
 //   extension_time_to_block [trials per path] [idle seconds]
 
 #include "BenchFigures.h"
-#include "Browsers/BrowserCatalog.h"
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/ExtensionIdentity.h"
 #include "Platform/linux/DevToolsActivePort.h"
 #include "Shared/ActivityLogStore.h"
+#include "Shared/BrowserCatalog.h"
 #include "Shared/ConfigurationStore.h"
 #include "tests/EndToEnd/harness/AgentProcess.h"
 #include "tests/EndToEnd/harness/BrowserControl.h"

@@ -41,7 +41,8 @@ class MemoryStore : public ConfigurationStore
 public:
     explicit MemoryStore(BlockConfigurationSnapshot snapshot) : m_snapshot(std::move(snapshot)) {}
     Result<BlockConfigurationSnapshot> loadSnapshot() override { return m_snapshot; }
-    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot, const QList<ConfigurationEdit>&) override
+    Result<Saved> saveEdited(const BlockConfigurationSnapshot& snapshot,
+                             const QList<ConfigurationEdit>&) override
     {
         m_snapshot = snapshot;
         return Saved{snapshot, false};
@@ -53,7 +54,11 @@ private:
 
 struct Scene
 {
-    enum class Storage { Memory, Disk };
+    enum class Storage
+    {
+        Memory,
+        Disk
+    };
 
     explicit Scene(qsizetype count, Storage storage = Storage::Memory)
     {
@@ -66,10 +71,10 @@ struct Scene
                 qFatal("cannot write the configuration");
             dependencies.store = std::make_unique<ConfigurationStore>(path);
         }
-        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(
+        dependencies.engine.activityLogStore = std::make_unique<ActivityLogStore>(
             AppViewModel::kMaxActivityEntries, folder.filePath(QStringLiteral("activity-log.json")));
-        dependencies.blockerPlatform = desktop.blockerPlatform();
-        dependencies.clock = std::make_shared<ManualClock>(kStart);
+        dependencies.engine.platform = desktop.blockerPlatform();
+        dependencies.engine.clock = std::make_shared<ManualClock>(kStart);
         dependencies.calendar = [] {
             return Calendar(QTimeZone(8 * 3600));
         };

@@ -1,6 +1,6 @@
+#include "Engine/AccessibilityBlocker.h"
+#include "Engine/URLDiscovery.h"
 #include "Shared/DomainMatcher.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
-#include "TarnwallApp/Services/URLDiscovery.h"
 #include "tests/support/SimulatedDesktop.h"
 
 #include <QCoreApplication>

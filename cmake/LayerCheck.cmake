@@ -1,6 +1,61 @@
-# The core never picks a platform: only a program's entry point links the Linux services.
-# Configuration fails when one of the core targets reaches tarnwall_platform_linux through its
-# link libraries, or when one of its sources includes a header from Platform/linux.
+# The tree's floors, checked when the build is configured. From the bottom:
+#   Shared          records, rules and stores (QtCore only)
+#   Platform        the ports, portable; Platform/linux holds the real Linux services
+#   Browsers        the supported browsers' connection files, portable
+#   Engine          the blocking engine, over Shared and the ports
+#   programs        every other top-level folder (the application, the agent, the browsers'
+#                   helper, tarnwallctl, ...): each over the floors below, never over another
+# A source may include only headers of its own floor and of those its floor stands on. Only a
+# program's executable (its entry point) may include Platform/linux or link a library from it:
+# the real services are chosen there and passed down. Tests, benchmarks, fuzz targets and tools
+# are not checked.
+#
+# tarnwall_check_layers() walks every target under the calling directory, so a new folder or
+# target is checked without being listed anywhere.
+
+set(TARNWALL_UNCHECKED_FOLDERS tests bench fuzz tools)
+
+# The floor a folder (relative to the project) belongs to.
+function(_tarnwall_floor folder out)
+    if(folder MATCHES "^Platform/linux(/|$)")
+        set(${out} "Platform/linux" PARENT_SCOPE)
+    else()
+        string(REGEX REPLACE "/.*" "" top "${folder}")
+        set(${out} "${top}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The floors a source on `floor` may include.
+function(_tarnwall_allowed_floors floor is_executable out)
+    if(floor STREQUAL "Shared")
+        set(allowed Shared)
+    elseif(floor STREQUAL "Platform")
+        set(allowed Shared Platform)
+    elseif(floor STREQUAL "Browsers")
+        set(allowed Shared Browsers)
+    elseif(floor STREQUAL "Engine")
+        set(allowed Shared Platform Engine)
+    elseif(floor STREQUAL "Platform/linux")
+        set(allowed Shared Platform Browsers Platform/linux)
+    else()
+        # A program: the floors below and itself.
+        set(allowed Shared Platform Browsers Engine ${floor})
+        if(is_executable)
+            list(APPEND allowed Platform/linux)
+        endif()
+    endif()
+    set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+function(_tarnwall_targets_under directory out)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(children DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(child IN LISTS children)
+        _tarnwall_targets_under("${child}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
 
 # Every target `target` links, directly or through the public link interface of another.
 function(_tarnwall_linked_targets target out)
@@ -30,24 +85,91 @@ function(_tarnwall_linked_targets target out)
             list(APPEND pending ${link})
         endforeach()
     endwhile()
+    list(REMOVE_ITEM seen ${target})
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-function(tarnwall_forbid_platform_linux)
-    foreach(target IN LISTS ARGN)
+# The target's floor, or "" for a target outside the project's checked folders.
+function(_tarnwall_target_floor target out)
+    set(${out} "" PARENT_SCOPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+        return()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" NORMALIZE inside)
+    if(NOT inside)
+        return()
+    endif()
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
+    string(REGEX REPLACE "/.*" "" top "${relative}")
+    if(relative STREQUAL "" OR top IN_LIST TARNWALL_UNCHECKED_FOLDERS)
+        return()
+    endif()
+    _tarnwall_floor("${relative}" floor)
+    set(${out} "${floor}" PARENT_SCOPE)
+endfunction()
+
+function(_tarnwall_check_target target)
+    _tarnwall_target_floor(${target} floor)
+    if(floor STREQUAL "")
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+        return()
+    endif()
+    set(is_executable FALSE)
+    if(type STREQUAL "EXECUTABLE")
+        set(is_executable TRUE)
+    endif()
+    _tarnwall_allowed_floors("${floor}" ${is_executable} allowed)
+
+    # Links: a library reaches Platform/linux only from inside it.
+    if(NOT is_executable AND NOT floor STREQUAL "Platform/linux")
         _tarnwall_linked_targets(${target} linked)
-        if(tarnwall_platform_linux IN_LIST linked)
-            message(FATAL_ERROR "${target} links tarnwall_platform_linux: the real services are chosen "
-                                "in a program's main.cpp, not in the core")
-        endif()
-        get_target_property(sources ${target} SOURCES)
-        get_target_property(folder ${target} SOURCE_DIR)
-        foreach(source IN LISTS sources)
-            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}")
-            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]Platform/linux/")
-            if(includes)
-                message(FATAL_ERROR "${source} (${target}) includes a Linux header: ${includes}")
+        foreach(link IN LISTS linked)
+            if(TARGET ${link})
+                _tarnwall_target_floor(${link} link_floor)
+                if(link_floor STREQUAL "Platform/linux")
+                    message(FATAL_ERROR "${target} (${floor}) links ${link} from Platform/linux: the real "
+                                        "services are chosen in a program's main.cpp, not in a library")
+                endif()
             endif()
         endforeach()
+    endif()
+
+    # Includes: every project header named from the project's root must be on an allowed floor.
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|h)$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}")
+        if(NOT EXISTS "${source}")
+            continue()
+        endif()
+        file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+            string(REGEX REPLACE "/[^/]*$" "" header_folder "${header}")
+            string(REGEX REPLACE "/.*" "" header_top "${header}")
+            if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${header_top}" OR header_top IN_LIST TARNWALL_UNCHECKED_FOLDERS)
+                continue()
+            endif()
+            _tarnwall_floor("${header_folder}" header_floor)
+            if(NOT header_floor IN_LIST allowed)
+                message(FATAL_ERROR "${source} (${target}, floor ${floor}) includes ${header} from floor "
+                                    "${header_floor}; it may include only: ${allowed}")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+function(tarnwall_check_layers)
+    _tarnwall_targets_under("${CMAKE_CURRENT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        _tarnwall_check_target(${target})
     endforeach()
 endfunction()

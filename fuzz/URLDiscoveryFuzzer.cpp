@@ -1,4 +1,4 @@
-#include "TarnwallApp/Services/URLDiscovery.h"
+#include "Engine/URLDiscovery.h"
 
 #include <cstdint>
 #include <cstdio>

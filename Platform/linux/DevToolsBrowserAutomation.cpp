@@ -1,6 +1,7 @@
 #include "DevToolsBrowserAutomation.h"
 
 #include "Platform/linux/DevToolsLogging.h"
+#include "Shared/BrowserCatalog.h"
 
 #include <QSet>
 #include <QStringList>
@@ -12,16 +13,21 @@ DevToolsBrowserAutomation::DevToolsBrowserAutomation(std::shared_ptr<Workspace> 
 
 DevToolsBrowserAutomation::~DevToolsBrowserAutomation() = default;
 
-void DevToolsBrowserAutomation::beginScript(const QString& bundleIdentifier)
+bool DevToolsBrowserAutomation::automates(const QString& bundleIdentifier) const
 {
-    m_scriptBundle = bundleIdentifier;
-    m_scriptView.reset();
+    return BrowserCatalog::isChromiumFamily(bundleIdentifier);
 }
 
-void DevToolsBrowserAutomation::endScript()
+void DevToolsBrowserAutomation::beginLook(const QString& bundleIdentifier)
 {
-    m_scriptBundle.reset();
-    m_scriptView.reset();
+    m_lookBundle = bundleIdentifier;
+    m_lookView.reset();
+}
+
+void DevToolsBrowserAutomation::endLook()
+{
+    m_lookBundle.reset();
+    m_lookView.reset();
 }
 
 Result<int> DevToolsBrowserAutomation::windowCount(const QString& bundleIdentifier)
@@ -77,11 +83,11 @@ DevToolsBrowser* DevToolsBrowserAutomation::connectedBrowser(qint64 processIdent
 
 Result<DevToolsBrowserAutomation::View> DevToolsBrowserAutomation::view(const QString& bundleIdentifier)
 {
-    if (m_scriptBundle != bundleIdentifier)
+    if (m_lookBundle != bundleIdentifier)
         return look(bundleIdentifier);
-    if (!m_scriptView)
-        m_scriptView = look(bundleIdentifier);
-    return *m_scriptView;
+    if (!m_lookView)
+        m_lookView = look(bundleIdentifier);
+    return *m_lookView;
 }
 
 Result<QList<DevToolsBrowser::Tab>> DevToolsBrowserAutomation::tabsOf(const RunningApplication& application)

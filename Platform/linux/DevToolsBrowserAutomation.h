@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/BrowserAutomation.h"
 #include "Platform/NavigationInterceptor.h"
+#include "Platform/WindowedBrowserAutomation.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/DevToolsBrowser.h"
 #include "Platform/linux/DevToolsEndpointLocator.h"
@@ -20,19 +20,21 @@
 // Nothing waits on a browser: each browser is connected to in the background and kept up to
 // date by its own reports, so a look answers from what they said, and a browser that does not
 // answer (or refuses, or drops its connections) costs the others nothing; it is tried again
-// after a back-off. The calls of one script share one look.
+// after a back-off. The calls of one question share one look.
 //
 // It also holds the navigations of every browser it is connected to until the engine has judged
 // them (see DevToolsNavigationGuard).
-class DevToolsBrowserAutomation : public BrowserAutomation, public NavigationInterceptor
+class DevToolsBrowserAutomation : public WindowedBrowserAutomation, public NavigationInterceptor
 {
 public:
     explicit DevToolsBrowserAutomation(std::shared_ptr<Workspace> workspace,
                                        DevToolsEndpointLocator locator = DevToolsEndpointLocator());
     ~DevToolsBrowserAutomation() override;
 
-    void beginScript(const QString& bundleIdentifier) override;
-    void endScript() override;
+    // The Chromium family of the browser table.
+    bool automates(const QString& bundleIdentifier) const override;
+    void beginLook(const QString& bundleIdentifier) override;
+    void endLook() override;
     Result<int> windowCount(const QString& bundleIdentifier) override;
     Result<QString> activeTabURL(const QString& bundleIdentifier) override;
     Result<void> setActiveTabURL(const QString& bundleIdentifier, const QString& url) override;
@@ -66,7 +68,7 @@ private:
     Handlers m_navigationHandlers;
     QList<BlockedSite> m_watchedSites;
 
-    // The script running now, if any.
-    std::optional<QString> m_scriptBundle;
-    std::optional<Result<View>> m_scriptView;
+    // The question being answered now, if any.
+    std::optional<QString> m_lookBundle;
+    std::optional<Result<View>> m_lookView;
 };

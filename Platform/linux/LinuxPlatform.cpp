@@ -2,7 +2,6 @@
 
 #include "DevToolsBrowserAutomation.h"
 #include "LinuxAccessibilityTree.h"
-#include "Platform/ScriptShapeHost.h"
 #include "ProcWorkspace.h"
 #include "X11ActiveWindow.h"
 
@@ -13,6 +12,5 @@ BlockerPlatform LinuxPlatform::blockerPlatform(std::optional<qint64> onlyDescend
     if (onlyDescendantsOf)
         workspace->limitToDescendantsOf(*onlyDescendantsOf);
     auto browsers = std::make_shared<DevToolsBrowserAutomation>(workspace);
-    return BlockerPlatform{workspace, std::make_shared<LinuxAccessibilityTree>(),
-                           std::make_shared<ScriptShapeHost>(browsers), browsers};
+    return BlockerPlatform{workspace, std::make_shared<LinuxAccessibilityTree>(), browsers, browsers};
 }

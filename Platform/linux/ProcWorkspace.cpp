@@ -1,6 +1,7 @@
 #include "ProcWorkspace.h"
 
 #include "Platform/linux/ProcFiles.h"
+#include "Shared/BrowserCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <array>
 
 #include <cstdlib>
 
@@ -16,29 +16,6 @@
 #include <unistd.h>
 
 namespace {
-struct KnownBrowser
-{
-    const char* executable;
-    const char* bundleIdentifier;
-    const char* displayName;
-};
-
-// Executable names as the browsers' Linux packages install them.
-constexpr std::array<KnownBrowser, 11> kBrowsers{{
-    {"chromium", "com.google.Chrome", "Chromium"},
-    {"chromium-browser", "com.google.Chrome", "Chromium"},
-    {"chrome", "com.google.Chrome", "Google Chrome"},
-    {"google-chrome", "com.google.Chrome", "Google Chrome"},
-    {"msedge", "com.microsoft.edgemac", "Microsoft Edge"},
-    {"microsoft-edge", "com.microsoft.edgemac", "Microsoft Edge"},
-    {"brave", "com.brave.Browser", "Brave Browser"},
-    {"brave-browser", "com.brave.Browser", "Brave Browser"},
-    {"opera", "com.operasoftware.Opera", "Opera"},
-    {"opera-stable", "com.operasoftware.Opera", "Opera"},
-    // Reached only through the extension; the engine has no script for it and leaves it alone.
-    {"firefox-esr", "org.mozilla.firefox", "Firefox ESR"},
-}};
-
 // The window's owner and its parent, which covers a browser's helper process owning the window.
 // Further up, a program the browser merely launched would pass for the browser.
 constexpr int kMaxAncestors = 1;
@@ -60,13 +37,11 @@ std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringLi
         if (argument.startsWith(QStringLiteral("--type=")) || argument == QStringLiteral("-contentproc"))
             return std::nullopt;
     }
+    // Firefox ESR is listed too: the engine has no automation for it, but the lock's watch
+    // looks at it.
     const QString executable = QFileInfo(arguments.first()).fileName();
-    for (const KnownBrowser& browser : kBrowsers) {
-        if (executable == QLatin1String(browser.executable)) {
-            return RunningApplication{QString::fromLatin1(browser.bundleIdentifier),
-                                      QString::fromLatin1(browser.displayName), processIdentifier};
-        }
-    }
+    if (const SupportedBrowser* browser = BrowserCatalog::forProcessName(executable))
+        return RunningApplication{browser->bundleIdentifier, browser->displayName, processIdentifier};
     return std::nullopt;
 }
 

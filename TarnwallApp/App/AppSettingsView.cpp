@@ -4,9 +4,9 @@
 #include "CancelDelaySetting.h"
 #include "PasswordStore.h"
 #include "Platform/UserDefaults.h"
+#include "Shared/UserDefaultsKeys.h"
 #include "TarnwallApp/Widgets/Theme.h"
 #include "TarnwallApp/Widgets/ToggleSwitch.h"
-#include "UserDefaultsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,8 +79,8 @@ int delayMinutes(double hours)
 } // namespace
 
 AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, bool isLockActive,
-                                 BrowserConnections browsers, PasswordStore& passwordStore, UserDefaults& userDefaults,
-                                 QWidget* parent)
+                                 BrowserConnections browsers, PasswordStore& passwordStore,
+                                 UserDefaults& userDefaults, QWidget* parent)
     : QDialog(parent), m_cancelUnlockDelayHours(cancelUnlockDelayHours), m_isLockActive(isLockActive),
       m_passwordStore(passwordStore), m_userDefaults(userDefaults)
 {

@@ -1,8 +1,8 @@
 #include "CancelDelaySetting.h"
 
 #include "Platform/UserDefaults.h"
+#include "Shared/UserDefaultsKeys.h"
 #include "TarnwallApp/Widgets/UiLogging.h"
-#include "UserDefaultsKeys.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "PasswordStore.h"
 
 #include "SecureRandom.h"
-#include "UserDefaultsKeys.h"
+#include "Shared/UserDefaultsKeys.h"
 
 #include <QCryptographicHash>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "Browsers/BrowserConnector.h"
-#include "Browsers/BrowserStateReader.h"
-#include "Browsers/ExtensionRoute.h"
 #include "Browsers/FirefoxSystemSetup.h"
+#include "Platform/linux/BrowserStateReader.h"
 #include "Platform/linux/DevToolsRoute.h"
+#include "Platform/linux/ExtensionRoute.h"
 #include "Platform/linux/FreedesktopNotifier.h"
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
@@ -32,17 +32,17 @@ TarnwallApp::Services systemServices()
     TarnwallApp::Services services;
     AppViewModel::Dependencies& model = services.model;
     model.store = std::make_unique<ConfigurationStore>();
-    model.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
+    model.engine.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
     model.lastGood = std::make_unique<LastGoodConfiguration>();
-    model.blockerPlatform = LinuxPlatform::blockerPlatform();
-    model.clock = std::make_shared<SystemClock>();
+    model.engine.platform = LinuxPlatform::blockerPlatform();
+    model.engine.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
-    model.processes = std::make_shared<ProcProcessTable>();
-    model.notifier = std::make_shared<FreedesktopNotifier>();
+    model.engine.processes = std::make_shared<ProcProcessTable>();
+    model.engine.notifier = std::make_shared<FreedesktopNotifier>();
     UnreachableBrowserWatch::Dependencies watch;
     watch.workspace = std::make_shared<ProcWorkspace>();
     watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
-    model.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
+    model.engine.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model.formatShortTime = [](QTime time) {
         return QLocale::system().toString(time, QLocale::ShortFormat);
     };
@@ -64,16 +64,13 @@ TarnwallApp::Services systemServices()
     const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
     const BrowserConnector connector(browsers.configHome,
                                      ExtensionFiles::locate(QCoreApplication::applicationDirPath()));
-    services.browsers =
-        BrowserConnections{[reader = BrowserStateReader(browsers)] { return reader.readAll(); },
-                           [connector](const SupportedBrowser& browser) {
-                               return connector.connect(browser);
-                           },
-                           [](const QString& stagingFolder) {
-                               return FirefoxSystemSetup::prepare(
-                                   FirefoxSystemSetup::Files::locate(QCoreApplication::applicationDirPath()),
-                                   stagingFolder);
-                           }};
+    services.browsers = BrowserConnections{
+        [reader = BrowserStateReader(browsers)] { return reader.readAll(); },
+        [connector](const SupportedBrowser& browser) { return connector.connect(browser); },
+        [](const QString& stagingFolder) {
+            return FirefoxSystemSetup::prepare(
+                FirefoxSystemSetup::Files::locate(QCoreApplication::applicationDirPath()), stagingFolder);
+        }};
     return services;
 }
 } // namespace

@@ -10,7 +10,6 @@
 #include "Shared/LockGuard.h"
 #include "Shared/LogText.h"
 #include "Shared/RuleList.h"
-#include "TarnwallApp/Services/ApplicationClosingReport.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,17 +40,29 @@ template <typename T, typename Key> QList<T> sortedByText(QList<T> list, Key key
 } // namespace
 
 AppViewModel::AppViewModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_store(std::move(dependencies.store)),
-      m_activityLogStore(std::move(dependencies.activityLogStore)), m_lastGood(std::move(dependencies.lastGood)),
-      m_blockerPlatform(std::move(dependencies.blockerPlatform)), m_clock(std::move(dependencies.clock)),
-      m_calendar(std::move(dependencies.calendar)),
+    : QObject(parent), m_clock(dependencies.engine.clock), m_store(std::move(dependencies.store)),
+      m_lastGood(std::move(dependencies.lastGood)), m_calendar(std::move(dependencies.calendar)),
       m_formatShortTime(std::move(dependencies.formatShortTime)),
-      m_browserWatch(std::move(dependencies.browserWatch)), m_writeLine(std::move(dependencies.writeLine)),
-      m_notifier(std::move(dependencies.notifier)),
-      m_now(m_clock->now()), m_accessibilityBlocker(m_blockerPlatform)
+      m_writeLine(std::move(dependencies.writeLine)), m_now(m_clock->now()),
+      m_engine(std::move(dependencies.engine))
 {
-    if (dependencies.processes)
-        m_applicationBlocker = std::make_unique<ApplicationBlocker>(std::move(dependencies.processes), m_clock);
+    QPointer<AppViewModel> self(this);
+    m_engine.setObservers(EngineHost::Observers{[self](const AccessibilityBlockerEvent& event) {
+                                                    if (self)
+                                                        self->reportAccessibilityEvent(event);
+                                                },
+                                                [self](const ApplicationClosing& closing) {
+                                                    if (self)
+                                                        self->reportApplicationClosing(closing);
+                                                },
+                                                [](const QString& error) {
+                                                    qCWarning(lcModel).noquote()
+                                                        << QStringLiteral("记录拦截事件失败：") + error;
+                                                },
+                                                [](const QString& error) {
+                                                    qCWarning(lcModel).noquote()
+                                                        << QStringLiteral("记录关闭应用失败：") + error;
+                                                }});
     m_clockTimer.setInterval(kClockIntervalMs);
     // The timer belongs to the model, so the clock ends when the model goes.
     connect(&m_clockTimer, &QTimer::timeout, this, &AppViewModel::clockTick);
@@ -213,9 +224,8 @@ void AppViewModel::clockTick()
 {
     const QDateTime instant = m_clock->now();
     // Before the views hear of the new time, so that they show this pass's browsers.
-    if (m_browserWatch)
-        m_browserWatch->check(instant.toMSecsSinceEpoch(),
-                              !m_snapshot.effectiveBlockedSites(instant, m_calendar()).isEmpty(), false);
+    m_engine.watchBrowsers(instant.toMSecsSinceEpoch(),
+                           !m_snapshot.effectiveBlockedSites(instant, m_calendar()).isEmpty(), false);
     setNow(instant);
     reconcileExpiredActivation(instant);
     // Edits a failed save kept are tried again.
@@ -224,7 +234,7 @@ void AppViewModel::clockTick()
 
 QList<RunningApplication> AppViewModel::unreachableBrowsers() const
 {
-    return m_browserWatch ? m_browserWatch->unreachable() : QList<RunningApplication>();
+    return m_engine.unreachableBrowsers();
 }
 
 void AppViewModel::reconcileExpiredActivation(const QDateTime& at)
@@ -271,7 +281,8 @@ void AppViewModel::stopDurationLock()
 {
     const QDateTime instant = m_clock->now();
     setNow(instant);
-    applyActivation([instant](const ActivationState& state, bool) { return ActivationRules::stop(state, instant); });
+    applyActivation(
+        [instant](const ActivationState& state, bool) { return ActivationRules::stop(state, instant); });
 }
 
 void AppViewModel::toggleEnabled()
@@ -326,8 +337,9 @@ void AppViewModel::addSite(const QString& domain, bool includesSubdomains)
     const QDateTime instant = m_clock->now();
     commit([site = BlockedSite{QUuid::createUuid(), normalized, includesSubdomains, instant}](
                BlockConfigurationSnapshot& snapshot) {
-        const bool known = std::any_of(snapshot.sites.cbegin(), snapshot.sites.cend(),
-                                       [&site](const BlockedSite& stored) { return stored.domain == site.domain; });
+        const bool known =
+            std::any_of(snapshot.sites.cbegin(), snapshot.sites.cend(),
+                        [&site](const BlockedSite& stored) { return stored.domain == site.domain; });
         if (known)
             return false;
         snapshot.sites.append(site);
@@ -366,8 +378,8 @@ Result<void> AppViewModel::addApplication(const DesktopEntry& entry)
 void AppViewModel::deleteApplications(const QSet<QUuid>& ids)
 {
     commit(ApplicationListEdit::removing(
-        [ids](const BlockedApplication& application) { return ids.contains(application.id); }, m_now, m_calendar(),
-        m_clock->now()));
+        [ids](const BlockedApplication& application) { return ids.contains(application.id); }, m_now,
+        m_calendar(), m_clock->now()));
 }
 
 QUuid AppViewModel::schedulePresetID(BlockConfigurationSnapshot& snapshot)
@@ -472,7 +484,8 @@ void AppViewModel::startSave()
     QFuture<Result<ConfigurationStore::Saved>> result = QtConcurrent::run(
         &m_saveWorker, [this, id, store = m_store.get(), snapshot = m_snapshot, edits = m_unsavedEdits] {
             Result<ConfigurationStore::Saved> saved = store->saveEdited(snapshot, edits);
-            QMetaObject::invokeMethod(this, [this, id] { finishSave(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { finishSave(id); }, Qt::QueuedConnection);
             return saved;
         });
     m_saveJob = SaveJob{id, m_unsavedEdits.size(), result};
@@ -525,36 +538,23 @@ void AppViewModel::startAccessibilityBlockerIfNeeded()
         return;
     m_hasStartedAccessibilityBlocker = true;
     QPointer<AppViewModel> self(this);
-    m_accessibilityBlocker.start(
-        [self] { return self ? self->effectiveBlockedSites() : QList<BlockedSite>(); },
-        [self](const AccessibilityBlockerEvent& event) {
-            if (self)
-                self->handleAccessibilityEvent(event);
-        });
+    m_engine.start(
+        EngineHost::InForce{[self] { return self ? self->effectiveBlockedSites() : QList<BlockedSite>(); },
+                            [self] {
+                                return self ? self->m_snapshot.effectiveBlockedApplications(
+                                                  self->m_clock->now(), self->m_calendar())
+                                            : QList<BlockedApplication>();
+                            }});
+
     writeStdout(QStringLiteral("辅助功能拦截器已启动"));
-    if (m_applicationBlocker) {
-        m_applicationBlocker->start(
-            [self] {
-                return self ? self->m_snapshot.effectiveBlockedApplications(self->m_clock->now(), self->m_calendar())
-                            : QList<BlockedApplication>();
-            },
-            [self](const ApplicationClosing& closing) {
-                if (self)
-                    self->handleApplicationClosing(closing);
-            });
-    }
 }
 
-void AppViewModel::handleApplicationClosing(const ApplicationClosing& closing)
+void AppViewModel::reportApplicationClosing(const ApplicationClosing& closing)
 {
     writeStdout(QStringLiteral("已关闭被屏蔽的应用：") + closing.application.name);
-    ApplicationClosingReport::report(*m_activityLogStore, m_notifier.get(), this, closing, m_clock->now(),
-                                     [](const QString& error) {
-                                         qCWarning(lcModel).noquote() << QStringLiteral("记录关闭应用失败：") + error;
-                                     });
 }
 
-void AppViewModel::handleAccessibilityEvent(const AccessibilityBlockerEvent& event)
+void AppViewModel::reportAccessibilityEvent(const AccessibilityBlockerEvent& event)
 {
     switch (event.kind) {
     case AccessibilityBlockerEvent::Kind::Debug:
@@ -563,12 +563,7 @@ void AppViewModel::handleAccessibilityEvent(const AccessibilityBlockerEvent& eve
     case AccessibilityBlockerEvent::Kind::Blocked: {
         writeStdout(QStringLiteral("已跳转屏蔽页：") + event.url + QStringLiteral("，主机：") +
                     event.hostname + QStringLiteral("，规则：") + event.matchedDomain);
-        // Recorded after the blocker's tick has returned; dropped if the model is gone by then.
-        m_activityLogStore->recordLater(
-            this, [clock = m_clock] { return clock->now(); }, event.hostname, event.matchedDomain,
-            [](const QString& error) {
-                qCWarning(lcModel).noquote() << QStringLiteral("记录拦截事件失败：") + error;
-            });
+        // The engine host records it once the blocker's tick has returned.
         break;
     }
     case AccessibilityBlockerEvent::Kind::PermissionMissing: {
@@ -587,15 +582,15 @@ void AppViewModel::handleAccessibilityEvent(const AccessibilityBlockerEvent& eve
 
 void AppViewModel::requestAccessibilityPermission()
 {
-    m_accessibilityBlocker.requestPermissionPrompt();
+    m_engine.blocker().requestPermissionPrompt();
     openAccessibilitySettings();
     writeStdout(QStringLiteral("已请求辅助功能权限，当前授权状态：") +
-                (m_accessibilityBlocker.isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
+                (m_engine.blocker().isTrusted() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void AppViewModel::openAccessibilitySettings()
 {
-    m_blockerPlatform.workspace->openURL(
+    m_engine.platform().workspace->openURL(
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
 }
 

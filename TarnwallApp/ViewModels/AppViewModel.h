@@ -1,19 +1,12 @@
 #pragma once
 
-#include "Platform/BlockerPlatform.h"
-#include "Shared/ActivityLogStore.h"
+#include "Engine/EngineHost.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 #include "Shared/ConfigurationStore.h"
-#include "Platform/DesktopNotifier.h"
-#include "Platform/ProcessTable.h"
 #include "Shared/DesktopEntry.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
-#include "TarnwallApp/Services/ApplicationBlocker.h"
 #include "Shared/LastGoodConfiguration.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
-#include "TarnwallApp/Services/UnreachableBrowserWatch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -49,22 +42,16 @@ class AppViewModel : public QObject
 public:
     struct Dependencies
     {
+        // The model's own blocking: the engine's ports (the workspace also opens the settings
+        // page), the activity log, the clock, the processes, the notifier, and the watch that
+        // lists the running browsers no route reaches.
+        EngineHost::Dependencies engine;
         std::unique_ptr<ConfigurationStore> store;
-        std::unique_ptr<ActivityLogStore> activityLogStore;
         // The agent's copy of the last good configuration, shown while the file is unreadable.
         std::unique_ptr<LastGoodConfiguration> lastGood;
-        // The model's blocker works through these; the workspace also opens the settings page.
-        BlockerPlatform blockerPlatform;
-        std::shared_ptr<const Clock> clock;
         std::function<Calendar()> calendar;
         // A time of day in the user's short time style.
         std::function<QString(QTime)> formatShortTime;
-        // The user's processes, for closing blocked applications; absent, none are closed.
-        std::shared_ptr<ProcessTable> processes;
-        // Where a closing is announced; absent, it is only recorded.
-        std::shared_ptr<DesktopNotifier> notifier;
-        // Lists the running browsers no route reaches; absent: none are looked for.
-        std::unique_ptr<UnreachableBrowserWatch> browserWatch;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
     };
@@ -131,8 +118,8 @@ public:
     // One firing of the one-second clock. The timer calls it; tests may too.
     void clockTick();
     // What the blocker reports, handed over by its event closure.
-    void handleAccessibilityEvent(const AccessibilityBlockerEvent& event);
-    void handleApplicationClosing(const ApplicationClosing& closing);
+    void handleAccessibilityEvent(const AccessibilityBlockerEvent& event) { m_engine.handle(event); }
+    void handleApplicationClosing(const ApplicationClosing& closing) { m_engine.handle(closing); }
 
     bool hasStartedClock() const { return m_hasStartedClock; }
     bool hasStartedAccessibilityBlocker() const { return m_hasStartedAccessibilityBlocker; }
@@ -144,15 +131,18 @@ public:
     bool isSaving() const { return m_saveJob.has_value(); }
     // Blocks until the saves in progress, and those they start, have finished and been taken over.
     void waitForSave();
-    AccessibilityBlocker& accessibilityBlocker() { return m_accessibilityBlocker; }
+    AccessibilityBlocker& accessibilityBlocker() { return m_engine.blocker(); }
     // Null without a process table.
-    ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }
+    ApplicationBlocker* applicationBlocker() { return m_engine.applicationBlocker(); }
 
 Q_SIGNALS:
     void snapshotChanged();
     void nowChanged();
 
 private:
+    // The model's own lines about an event, before the engine host records it.
+    void reportAccessibilityEvent(const AccessibilityBlockerEvent& event);
+    void reportApplicationClosing(const ApplicationClosing& closing);
     void setSnapshot(BlockConfigurationSnapshot snapshot);
     void setNow(const QDateTime& instant);
     // Makes the edit on the snapshot in memory and saves it, unless the edit refuses.
@@ -173,22 +163,17 @@ private:
     const QList<BlockedSite>& sortedByDomain(const QList<BlockedSite>& sites) const;
     void writeStdout(const QString& message);
 
-    std::unique_ptr<ConfigurationStore> m_store;
-    std::unique_ptr<ActivityLogStore> m_activityLogStore;
-    std::unique_ptr<LastGoodConfiguration> m_lastGood;
-    BlockerPlatform m_blockerPlatform;
     std::shared_ptr<const Clock> m_clock;
+    std::unique_ptr<ConfigurationStore> m_store;
+    std::unique_ptr<LastGoodConfiguration> m_lastGood;
     std::function<Calendar()> m_calendar;
     std::function<QString(QTime)> m_formatShortTime;
-    std::unique_ptr<UnreachableBrowserWatch> m_browserWatch;
     std::function<void(const QByteArray&)> m_writeLine;
-    std::shared_ptr<DesktopNotifier> m_notifier;
 
     BlockConfigurationSnapshot m_snapshot = BlockConfigurationSnapshot::sample();
     QDateTime m_now;
 
-    AccessibilityBlocker m_accessibilityBlocker;
-    std::unique_ptr<ApplicationBlocker> m_applicationBlocker;
+    EngineHost m_engine;
     QTimer m_clockTimer;
     bool m_hasStartedAccessibilityBlocker = false;
     bool m_hasStartedClock = false;

@@ -28,10 +28,10 @@ TEST(AgentBlockingTest, RecordsABlockedPageInTheActivityLog)
 
     TarnwallAgent::Dependencies dependencies;
     dependencies.store = std::make_unique<ConfigurationStore>(home.configurationFile());
-    dependencies.activityLogStore =
+    dependencies.engine.activityLogStore =
         std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries, home.activityLogFile());
-    dependencies.blocker = std::make_unique<AccessibilityBlocker>(desktop.blockerPlatform());
-    dependencies.clock = std::make_shared<ManualClock>(now);
+    dependencies.engine.platform = desktop.blockerPlatform();
+    dependencies.engine.clock = std::make_shared<ManualClock>(now);
     dependencies.calendar = [] {
         return Calendar(QTimeZone::utc());
     };

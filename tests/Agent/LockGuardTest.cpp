@@ -35,9 +35,10 @@ public:
     {
         TarnwallAgent::Dependencies dependencies;
         dependencies.store = std::make_unique<ConfigurationStore>(m_home.configurationFile());
-        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
-        dependencies.blocker = std::make_unique<AccessibilityBlocker>(m_desktop.blockerPlatform());
-        dependencies.clock = m_clock;
+        dependencies.engine.activityLogStore =
+            std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
+        dependencies.engine.platform = m_desktop.blockerPlatform();
+        dependencies.engine.clock = m_clock;
         dependencies.calendar = [] {
             return kUtc;
         };
@@ -57,9 +58,10 @@ public:
         if (!m_model) {
             AppViewModel::Dependencies dependencies;
             dependencies.store = std::make_unique<ConfigurationStore>(m_home.configurationFile());
-            dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
-            dependencies.blockerPlatform = m_desktop.blockerPlatform();
-            dependencies.clock = m_clock;
+            dependencies.engine.activityLogStore =
+                std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
+            dependencies.engine.platform = m_desktop.blockerPlatform();
+            dependencies.engine.clock = m_clock;
             dependencies.calendar = [] {
                 return kUtc;
             };
@@ -101,7 +103,8 @@ public:
         m_unlockDelaySeconds = unlockDelaySeconds;
         BlockConfigurationSnapshot snapshot;
         snapshot.sites = {site("video.test"), site("news.test"), site("chat.test")};
-        snapshot.applications = {application("org.example.Game.desktop"), application("org.example.Chat.desktop")};
+        snapshot.applications = {application("org.example.Game.desktop"),
+                                 application("org.example.Chat.desktop")};
         snapshot.activation.isEnabled = true;
         snapshot.activation.lockedUntil = kStart.addSecs(3600);
         snapshot.activation.updatedAt = kStart;

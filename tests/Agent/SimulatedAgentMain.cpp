@@ -7,6 +7,6 @@ int main(int argc, char* argv[])
 {
     SimulatedDesktop desktop;
     return AgentProgram::run(argc, argv, [&desktop](TarnwallAgent::Dependencies& dependencies) {
-        dependencies.blocker = std::make_unique<AccessibilityBlocker>(desktop.blockerPlatform());
+        dependencies.engine.platform = desktop.blockerPlatform();
     });
 }

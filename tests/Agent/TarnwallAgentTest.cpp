@@ -59,11 +59,12 @@ protected:
         m_store = store.get();
         TarnwallAgent::Dependencies dependencies;
         dependencies.store = std::move(store);
-        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
+        dependencies.engine.activityLogStore =
+            std::make_unique<ActivityLogStore>(200, m_home.activityLogFile());
         dependencies.lastGood = std::make_unique<LastGoodConfiguration>(
             m_home.stateHome() + QStringLiteral("/tarnwall/last-good-configuration.json"));
-        dependencies.blocker = std::make_unique<AccessibilityBlocker>(m_desktop.blockerPlatform());
-        dependencies.clock = m_clock;
+        dependencies.engine.platform = m_desktop.blockerPlatform();
+        dependencies.engine.clock = m_clock;
         dependencies.calendar = [] {
             return kUtc;
         };
@@ -244,8 +245,8 @@ TEST(ConfigurationSummaryTest, LongRuleListsShowTheFirstFiftyAndACount)
     const auto withSites = [&](int count) {
         snapshot.sites.clear();
         for (int i = count - 1; i >= 0; --i)
-            snapshot.sites.append({QUuid::createUuid(), QStringLiteral("s%1.example").arg(i, 6, 10, QLatin1Char('0')),
-                                   true, now});
+            snapshot.sites.append({QUuid::createUuid(),
+                                   QStringLiteral("s%1.example").arg(i, 6, 10, QLatin1Char('0')), true, now});
         return ConfigurationSummary().build(snapshot, now, kUtc);
     };
 
@@ -285,7 +286,8 @@ TEST_F(TarnwallAgentTest, PicksUpEveryChangeOfTheStoredFile)
     m_agent->timerTick();
     m_agent->timerTick();
     EXPECT_EQ(m_agent->snapshot(), snapshot);
-    EXPECT_EQ(log.texts().filter(QStringLiteral("加载配置失败")).size(), 1) << log.texts().join(u'\n').toStdString();
+    EXPECT_EQ(log.texts().filter(QStringLiteral("加载配置失败")).size(), 1)
+        << log.texts().join(u'\n').toStdString();
 }
 
 TEST_F(TarnwallAgentTest, AnUnreadableFileAtStartKeepsTheLastGoodLockInForce)
@@ -313,7 +315,10 @@ TEST_F(TarnwallAgentTest, AnUnreadableFileAtStartKeepsTheLastGoodLockInForce)
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("{\"version\": 2}");
          }},
-        {"no permission to read", [&] { ::chmod(path.constData(), 0); }},
+        {"no permission to read",
+         [&] {
+             ::chmod(path.constData(), 0);
+         }},
     };
     for (const Breakage& breakage : breakages) {
         SCOPED_TRACE(breakage.description);
@@ -352,6 +357,49 @@ TEST_F(TarnwallAgentTest, AnUnreadableFileAtStartKeepsTheLastGoodLockInForce)
         m_clock->set(lockEnd.addSecs(-3600));
     }
     ::chmod(path.constData(), 0600);
+}
+
+TEST_F(TarnwallAgentTest, AFailedLoadBuildsNoSummary)
+{
+    BlockConfigurationSnapshot enabled = BlockConfigurationSnapshot::sample();
+    enabled.activation.isEnabled = true;
+    const auto summaries = [this] {
+        return m_lines.filter(QStringLiteral("config summary"));
+    };
+
+    struct Case
+    {
+        const char* description;
+        // Whether an earlier agent read the file and so kept a last good copy.
+        bool hasLastGood;
+    };
+    for (const Case& row : {Case{"with none", false}, Case{"with a last good copy", true}}) {
+        SCOPED_TRACE(row.description);
+        storeSnapshot(enabled);
+        if (row.hasLastGood) {
+            m_agent = makeAgent();
+            m_agent->start();
+        }
+        QFile file(m_home.configurationFile());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(" garbage");
+        file.close();
+
+        m_lines.clear();
+        m_agent = makeAgent();
+        m_agent->start();
+        // Polling the same unreadable version again answers "unchanged": still not a load.
+        m_clock->advanceSeconds(1);
+        m_agent->timerTick();
+        EXPECT_TRUE(m_agent->isStoredFileUnreadable());
+        EXPECT_EQ(summaries(), QStringList()) << m_lines.join(QString()).toStdString();
+
+        // The first version read again is summarised.
+        storeSnapshot(enabled);
+        m_clock->advanceSeconds(1);
+        m_agent->timerTick();
+        EXPECT_EQ(summaries().size(), 1);
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "Browsers/BrowserCatalog.h"
 #include "Browsers/BrowserConnector.h"
-#include "Browsers/BrowserStateReader.h"
 #include "Browsers/ExtensionIdentity.h"
-#include "Browsers/ExtensionRoute.h"
 #include "FakeProc.h"
+#include "Platform/linux/BrowserStateReader.h"
+#include "Platform/linux/ExtensionRoute.h"
+#include "Shared/BrowserCatalog.h"
 #include "TarnwallCtl/BrowsersCommand.h"
 #include "TarnwallCtl/CommandLine.h"
 
@@ -63,7 +63,16 @@ protected:
         return sources;
     }
 
-    BrowserStateReader reader(QStringList onPath) const { return BrowserStateReader(sources(std::move(onPath))); }
+    BrowserStateReader reader(QStringList onPath) const
+    {
+        return BrowserStateReader(sources(std::move(onPath)));
+    }
+    std::function<QList<BrowserState>()> states(QStringList onPath) const
+    {
+        return [reader = reader(std::move(onPath))] {
+            return reader.readAll();
+        };
+    }
 
     BrowserState::Connection stateOf(const QString& name, const QStringList& onPath) const
     {
@@ -242,7 +251,7 @@ TEST_F(BrowserConnectionTest, TheBrowsersCommandAnswersWithAnExitStatusAndOneLin
         {{QStringLiteral("help")}, 0, "tarnwallctl browsers connect NAME"},
     };
     CommandLine commandLine;
-    commandLine.add(std::make_unique<BrowsersCommand>(connector(), reader({QStringLiteral("chromium")})));
+    commandLine.add(std::make_unique<BrowsersCommand>(connector(), states({QStringLiteral("chromium")})));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         QString outText;
@@ -261,7 +270,7 @@ TEST_F(BrowserConnectionTest, TheBrowsersCommandAnswersWithAnExitStatusAndOneLin
     }
 
     CommandLine broken;
-    broken.add(std::make_unique<BrowsersCommand>(BrowserConnector(configHome(), {}), reader({})));
+    broken.add(std::make_unique<BrowsersCommand>(BrowserConnector(configHome(), {}), states({})));
     QString outText;
     QString errText;
     QTextStream out(&outText);
@@ -280,8 +289,9 @@ TEST_F(BrowserConnectionTest, FirefoxIsSetUpOnlyByItsSystemFoldersAndNeverPerUse
     EXPECT_FALSE(QDir(configHome()).exists());
 
     const QString root = m_dir.filePath(QStringLiteral("root"));
-    const QString extension = root + QStringLiteral("/usr/share/mozilla/extensions/"
-                                                    "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tarnwall@tarnwall.io.xpi");
+    const QString extension =
+        root + QStringLiteral("/usr/share/mozilla/extensions/"
+                              "{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tarnwall@tarnwall.io.xpi");
     const QString manifest =
         root + QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json");
     const auto firefoxState = [&] {
@@ -311,11 +321,11 @@ TEST_F(BrowserConnectionTest, FirefoxIsSetUpOnlyByItsSystemFoldersAndNeverPerUse
     EXPECT_EQ(state.connection, BrowserState::Connection::NotRunning);
 
     // Firefox's content processes run the same program; only the main one counts.
-    m_proc.write({.pid = 50, .arguments = {"/usr/lib/firefox-esr/firefox-esr", "-contentproc", "-isForBrowser"}});
+    m_proc.write(
+        {.pid = 50, .arguments = {"/usr/lib/firefox-esr/firefox-esr", "-contentproc", "-isForBrowser"}});
     EXPECT_EQ(firefoxState().connection, BrowserState::Connection::NotRunning);
     m_proc.write({.pid = 51, .arguments = {"/usr/lib/firefox-esr/firefox-esr"}});
     EXPECT_EQ(firefoxState().connection, BrowserState::Connection::Running);
 }
 
 } // namespace
-

@@ -52,15 +52,18 @@ protected:
     void SetUp() override
     {
         save({{QStringLiteral("blocked.test"), true}, {QStringLiteral("exact.test"), false}});
-        m_host = std::make_unique<BrowserHost>(
-            BrowserHost::Dependencies{
-                std::make_unique<ConfigurationStore>(m_home.configurationFile()),
-                std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries,
-                                                   m_home.activityLogFile()),
-                m_clock, [] { return Calendar(QTimeZone::utc()); },
-                RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 1},
-                std::make_shared<SimulatedAccessibilityTree>()},
-            &m_session);
+        BrowserHost::Dependencies dependencies;
+        dependencies.engine.platform.accessibility = std::make_shared<SimulatedAccessibilityTree>();
+        dependencies.engine.activityLogStore = std::make_unique<ActivityLogStore>(
+            ActivityLogStore::kDefaultMaxEntries, m_home.activityLogFile());
+        dependencies.engine.clock = m_clock;
+        dependencies.store = std::make_unique<ConfigurationStore>(m_home.configurationFile());
+        dependencies.calendar = [] {
+            return Calendar(QTimeZone::utc());
+        };
+        dependencies.browser =
+            RunningApplication{QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), 1};
+        m_host = std::make_unique<BrowserHost>(std::move(dependencies), &m_session);
     }
 
     void save(const QList<std::pair<QString, bool>>& sites)
@@ -221,8 +224,10 @@ TEST(ExtensionBrowserAutomationTest, TheActiveTabComesFromWhatTheExtensionLastRe
         sent.append(*decoder.next().value());
         return true;
     });
-    ExtensionBrowserAutomation automation(&session);
-    const QString bundle = QStringLiteral("com.google.Chrome");
+    const QString bundle = QStringLiteral("org.chromium.Chromium");
+    ExtensionBrowserAutomation automation(&session, bundle);
+    EXPECT_TRUE(automation.automates(bundle));
+    EXPECT_FALSE(automation.automates(QStringLiteral("com.google.Chrome")));
     EXPECT_EQ(automation.windowCount(bundle).value(), 0);
     EXPECT_EQ(automation.activeTabURL(bundle).value(), QString());
     EXPECT_FALSE(automation.setActiveTabURL(bundle, QStringLiteral("data:text/html,x")));

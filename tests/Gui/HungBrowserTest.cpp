@@ -1,6 +1,5 @@
 #include "GuiFixture.h"
 
-#include "Platform/ScriptShapeHost.h"
 #include "Platform/linux/DevToolsBrowserAutomation.h"
 #include "TarnwallApp/App/RootView.h"
 #include "tests/Platform/FakeProc.h"
@@ -26,14 +25,16 @@ protected:
         ASSERT_TRUE(port.open(QIODevice::WriteOnly));
         port.write(QByteArray::number(m_hung.serverPort()) + "\n/devtools/browser/hung");
         port.close();
-        m_proc.write({.pid = 700,
-                      .arguments = {"/usr/lib/chromium/chromium",
-                                    "--user-data-dir=" + m_profile.path().toLocal8Bit(), "--remote-debugging-port=0"}});
-        workspace->running = {RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 700}};
+        m_proc.write(
+            {.pid = 700,
+             .arguments = {"/usr/lib/chromium/chromium", "--user-data-dir=" + m_profile.path().toLocal8Bit(),
+                           "--remote-debugging-port=0"}});
+        workspace->running = {
+            RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 700}};
 
         auto automation = std::make_shared<DevToolsBrowserAutomation>(
             workspace, DevToolsEndpointLocator(m_proc.root(), m_profile.path()));
-        makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<ScriptShapeHost>(automation), automation});
+        makeModel(BlockerPlatform{workspace, accessibility, automation, automation});
     }
 
     QTcpServer m_hung;

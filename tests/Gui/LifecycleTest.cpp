@@ -58,11 +58,11 @@ protected:
         if (!m_app) {
             TarnwallApp::Services services;
             services.model.store = std::make_unique<ControllableStore>(configurationPath);
-            services.model.activityLogStore =
+            services.model.engine.activityLogStore =
                 std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
-            services.model.blockerPlatform =
-                BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()};
-            services.model.clock = clock;
+            services.model.engine.platform =
+                BlockerPlatform{workspace, accessibility, std::make_shared<UnreachableAutomation>()};
+            services.model.engine.clock = clock;
             services.model.calendar = [this] {
                 return calendar;
             };

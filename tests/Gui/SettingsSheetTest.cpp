@@ -1,10 +1,10 @@
-#include "Browsers/BrowserCatalog.h"
 #include "GuiFixture.h"
+#include "Shared/BrowserCatalog.h"
+#include "Shared/UserDefaultsKeys.h"
 #include "TarnwallApp/App/AppSettingsView.h"
 #include "TarnwallApp/App/BrowsersSection.h"
 #include "TarnwallApp/App/CancelDelaySetting.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
-#include "TarnwallApp/App/UserDefaultsKeys.h"
 #include "TarnwallApp/Widgets/ToggleSwitch.h"
 
 #include <QLabel>
@@ -336,7 +336,9 @@ TEST_F(SettingsSheetTest, FirefoxIsSetUpThroughOneExplainedAdministratorPrompt)
 {
     browserStates.append(state("firefox-esr", BrowserState::Connection::NotRunning));
     sheet();
-    const auto question = [&] { return sheet().findChild<QMessageBox*>(QStringLiteral("firefoxSetupQuestion")); };
+    const auto question = [&] {
+        return sheet().findChild<QMessageBox*>(QStringLiteral("firefoxSetupQuestion"));
+    };
     const auto answer = [&](const QString& choice) {
         for (QAbstractButton* choiceButton : question()->buttons()) {
             if (choiceButton->text() == choice) {
@@ -366,12 +368,17 @@ TEST_F(SettingsSheetTest, FirefoxIsSetUpThroughOneExplainedAdministratorPrompt)
     const QString shell = QStringLiteral("sh");
     const QString script = QStringLiteral("-c");
     const Case cases[] = {
-        {"copied", {shell, script, QStringLiteral("exit 0")}, QStringLiteral("Firefox ESR 已连接，重启一次 Firefox 后生效。")},
-        {"prompt dismissed", {shell, script, QStringLiteral("exit 126")},
+        {"copied",
+         {shell, script, QStringLiteral("exit 0")},
+         QStringLiteral("Firefox ESR 已连接，重启一次 Firefox 后生效。")},
+        {"prompt dismissed",
+         {shell, script, QStringLiteral("exit 126")},
          QStringLiteral("已取消：没有得到管理员授权，什么都没有改变。")},
-        {"installer failed", {shell, script, QStringLiteral("echo 'no space left'; exit 1")},
+        {"installer failed",
+         {shell, script, QStringLiteral("echo 'no space left'; exit 1")},
          QStringLiteral("Firefox ESR 连接失败：no space left")},
-        {"no pkexec", {QStringLiteral("/nonexistent/pkexec")},
+        {"no pkexec",
+         {QStringLiteral("/nonexistent/pkexec")},
          QStringLiteral("Firefox ESR 连接失败：无法运行 /nonexistent/pkexec（需要 pkexec）")},
     };
     for (const Case& c : cases) {
@@ -390,4 +397,3 @@ TEST_F(SettingsSheetTest, FirefoxIsSetUpThroughOneExplainedAdministratorPrompt)
     // The per-user connection is never used for Firefox.
     EXPECT_TRUE(connected.isEmpty());
 }
-

@@ -1,10 +1,9 @@
+#include "Engine/AccessibilityBlocker.h"
 #include "FakeDevToolsBrowser.h"
 #include "FakeProc.h"
-#include "Platform/ScriptShapeHost.h"
 #include "Platform/linux/DevToolsBrowserAutomation.h"
 #include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/LoopbackHttp.h"
-#include "TarnwallApp/Services/AccessibilityBlocker.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -24,21 +23,14 @@ namespace {
 
 const QString kChrome = QStringLiteral("com.google.Chrome");
 
-QString readScript()
+// What one question to the bridge gave, in the shape the checks read.
+struct Answer
 {
-    return QStringLiteral("tell application id \"com.google.Chrome\"\n"
-                          "    if (count of windows) = 0 then return \"\"\n"
-                          "    return URL of active tab of front window\n"
-                          "end tell");
-}
-
-QString setScript(const QString& url)
-{
-    return QStringLiteral("tell application id \"com.google.Chrome\"\n"
-                          "    if (count of windows) = 0 then return false\n"
-                          "    set URL of active tab of front window to \"") +
-           url + QStringLiteral("\"\n    return true\nend tell");
-}
+    bool succeeded = false;
+    std::optional<QString> stringValue;
+    std::optional<bool> booleanValue;
+    QString errorDescription;
+};
 
 BlockedSite rule(const QString& domain)
 {
@@ -59,7 +51,11 @@ public:
 class DevToolsLines
 {
 public:
-    DevToolsLines() { s_lines = &lines; s_previous = qInstallMessageHandler(&DevToolsLines::handle); }
+    DevToolsLines()
+    {
+        s_lines = &lines;
+        s_previous = qInstallMessageHandler(&DevToolsLines::handle);
+    }
     ~DevToolsLines()
     {
         qInstallMessageHandler(s_previous);
@@ -85,7 +81,7 @@ private:
 };
 
 // Browser processes in a fake /proc, each with its own profile folder, reachable through the
-// bridge as the engine reaches it: scripts through a ScriptShapeHost.
+// bridge as the engine reaches it: through the automation port.
 class DevToolsBridgeTest : public ::testing::Test
 {
 protected:
@@ -94,7 +90,6 @@ protected:
         m_workspace = std::make_shared<ListedWorkspace>();
         m_automation = std::make_shared<DevToolsBrowserAutomation>(
             m_workspace, DevToolsEndpointLocator(m_proc.root(), m_profile.path()));
-        m_host = std::make_unique<ScriptShapeHost>(m_automation);
     }
 
     // A browser process started with --remote-debugging-port=0 that announced `port` in its
@@ -117,26 +112,31 @@ protected:
         m_workspace->applications.append(RunningApplication{kChrome, QStringLiteral("Chromium"), pid});
     }
 
-    ScriptResult run(const QString& source)
+    Answer read()
     {
-        const auto script = m_host->createScript(source);
-        EXPECT_TRUE(script) << source.left(200).toStdString();
-        return script ? m_host->execute(*script) : ScriptResult::failure(QStringLiteral("not a script"));
+        const Result<QString> url = m_automation->frontTabURL(kChrome);
+        return url ? Answer{true, url.value(), std::nullopt, QString()} : Answer{false, {}, {}, url.error()};
+    }
+    Answer set(const QString& url)
+    {
+        const Result<bool> taken = m_automation->setFrontTabURL(kChrome, url);
+        return taken ? Answer{true, std::nullopt, taken.value(), QString()}
+                     : Answer{false, {}, {}, taken.error()};
     }
 
     // The active tab's address once the bridge has connected and heard from the tabs.
     std::optional<QString> readOnceConnected(const QString& expected, int timeoutMs = 3000)
     {
-        ScriptResult read = ScriptResult::failure(QString());
+        Answer answer;
         waitUntil(
             [&] {
-                read = run(readScript());
-                return read.succeeded && read.stringValue == expected;
+                answer = read();
+                return answer.succeeded && answer.stringValue == expected;
             },
             timeoutMs);
-        if (!read.succeeded)
+        if (!answer.succeeded)
             return std::nullopt;
-        return read.stringValue;
+        return answer.stringValue;
     }
 
     FakeProc m_proc;
@@ -144,7 +144,6 @@ protected:
     std::map<qint64, std::unique_ptr<QTemporaryDir>> m_profiles;
     std::shared_ptr<ListedWorkspace> m_workspace;
     std::shared_ptr<DevToolsBrowserAutomation> m_automation;
-    std::unique_ptr<ScriptShapeHost> m_host;
 };
 
 using Target = FakeDevToolsBrowser::Target;
@@ -210,7 +209,8 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         ASSERT_TRUE(waitUntil([&] {
             return std::all_of(c.targets.cbegin(), c.targets.cend(), [&](const Target& target) {
                 return target.type != QStringLiteral("page") ||
-                       browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument ") + target.id);
+                       browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument ") +
+                                                 target.id);
             });
         }));
         const int httpBefore = browser.httpRequests;
@@ -218,20 +218,21 @@ TEST_F(DevToolsBridgeTest, ReadsAndSetsTheActiveTabOfTheFrontWindow)
         QElapsedTimer elapsed;
         elapsed.start();
         for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(run(readScript()).succeeded);
+            ASSERT_TRUE(read().succeeded);
         EXPECT_LT(elapsed.elapsed(), 500);
         QTest::qWait(50);
         EXPECT_EQ(browser.httpRequests, httpBefore);
         EXPECT_EQ(browser.commands.size(), commandsBefore);
 
-        const ScriptResult set = run(setScript(QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")));
-        ASSERT_TRUE(set.succeeded) << set.errorDescription.toStdString();
-        EXPECT_EQ(set.booleanValue, c.activeTab != nullptr);
+        const Answer sent = set(QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked"));
+        ASSERT_TRUE(sent.succeeded) << sent.errorDescription.toStdString();
+        EXPECT_EQ(sent.booleanValue, c.activeTab != nullptr);
         if (c.activeTab) {
             ASSERT_TRUE(waitUntil([&] { return !browser.navigations.isEmpty(); }));
-            EXPECT_EQ(browser.navigations,
-                      (QHash<QString, QString>{{QString::fromLatin1(c.activeTab),
-                                                QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")}}));
+            EXPECT_EQ(
+                browser.navigations,
+                (QHash<QString, QString>{{QString::fromLatin1(c.activeTab),
+                                          QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Eblocked")}}));
         } else {
             QTest::qWait(50);
             EXPECT_TRUE(browser.navigations.isEmpty());
@@ -262,10 +263,12 @@ TEST_F(DevToolsBridgeTest, FollowsTheTabsFromTheirOwnReports)
                         QJsonObject{{QStringLiteral("targetId"), QStringLiteral("b.test")},
                                     {QStringLiteral("type"), QStringLiteral("page")},
                                     {QStringLiteral("url"), QStringLiteral("https://b.test/next")}}}});
-    EXPECT_EQ(readOnceConnected(QStringLiteral("https://b.test/next")), QStringLiteral("https://b.test/next"));
+    EXPECT_EQ(readOnceConnected(QStringLiteral("https://b.test/next")),
+              QStringLiteral("https://b.test/next"));
 
     // A tab that closes is gone from the look.
-    browser.sendEvent(QStringLiteral("Target.targetDestroyed"), {{QStringLiteral("targetId"), QStringLiteral("b.test")}});
+    browser.sendEvent(QStringLiteral("Target.targetDestroyed"),
+                      {{QStringLiteral("targetId"), QStringLiteral("b.test")}});
     EXPECT_EQ(readOnceConnected(QStringLiteral("https://a.test/")), QStringLiteral("https://a.test/"));
 }
 
@@ -273,7 +276,7 @@ TEST_F(DevToolsBridgeTest, ExplainsABrowserItCannotReachOncePerProcess)
 {
     DevToolsLines log;
     const auto failure = [this] {
-        const ScriptResult result = run(readScript());
+        const Answer result = read();
         EXPECT_FALSE(result.succeeded);
         return result.errorDescription.toStdString();
     };
@@ -313,21 +316,22 @@ TEST_F(DevToolsBridgeTest, AHungBrowserCostsTheOthersNothingAndIsTriedAgainLessA
     ASSERT_TRUE(healthy.listen());
     healthy.targets = {page("healthy.test")};
     startBrowserProcess(301, healthy.port(), true);
-    ASSERT_EQ(readOnceConnected(QStringLiteral("https://healthy.test/")), QStringLiteral("https://healthy.test/"));
+    ASSERT_EQ(readOnceConnected(QStringLiteral("https://healthy.test/")),
+              QStringLiteral("https://healthy.test/"));
 
     // Four looks a second for five seconds, each answered at once with the healthy browser's tab.
     qint64 slowest = 0;
-    int read = 0;
+    int answered = 0;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer elapsed;
         elapsed.start();
-        const ScriptResult result = run(readScript());
+        const Answer result = read();
         slowest = std::max(slowest, elapsed.elapsed());
         if (result.succeeded && result.stringValue == QStringLiteral("https://healthy.test/"))
-            ++read;
+            ++answered;
         QTest::qWait(250);
     }
-    EXPECT_EQ(read, 20);
+    EXPECT_EQ(answered, 20);
     EXPECT_LT(slowest, 50);
     // Each attempt has its own limit, and the waits between them grow.
     EXPECT_GE(hungAttempts, 1);
@@ -347,7 +351,7 @@ TEST_F(DevToolsBridgeTest, AnEndpointThatDropsEveryConnectionIsTriedWithGrowingW
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < 5000) {
-        EXPECT_FALSE(run(readScript()).succeeded);
+        EXPECT_FALSE(read().succeeded);
         QTest::qWait(20);
     }
     // Waits of 0.1, 0.2, 0.4, 0.8, 1.6 s and then 3.2 s fit six attempts into five seconds.
@@ -360,15 +364,16 @@ TEST_F(DevToolsBridgeTest, ASentAddressIsSeenUntilTheTabReportsAnotherOrGivesUp)
 {
     FakeDevToolsBrowser browser;
     ASSERT_TRUE(browser.listen());
-    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"), QStringLiteral("https://blocked.test/"),
-                              QStringLiteral("visible"), true}};
+    browser.targets = {Target{QStringLiteral("t1"), QStringLiteral("page"),
+                              QStringLiteral("https://blocked.test/"), QStringLiteral("visible"), true}};
     startBrowserProcess(350, browser.port());
     ASSERT_TRUE(readOnceConnected(QStringLiteral("https://blocked.test/")));
 
     // The next look sees the new address, not the one it replaces.
-    ASSERT_TRUE(run(setScript(QStringLiteral("data:text/html,first"))).succeeded);
-    EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("data:text/html,first"));
-    EXPECT_EQ(readOnceConnected(QStringLiteral("data:text/html,first")), QStringLiteral("data:text/html,first"));
+    ASSERT_TRUE(set(QStringLiteral("data:text/html,first")).succeeded);
+    EXPECT_EQ(read().stringValue, QStringLiteral("data:text/html,first"));
+    EXPECT_EQ(readOnceConnected(QStringLiteral("data:text/html,first")),
+              QStringLiteral("data:text/html,first"));
 
     // A tab that never gets there (a page holding on to it) shows its real address again in
     // time, so a later look tries again.
@@ -380,8 +385,8 @@ TEST_F(DevToolsBridgeTest, ASentAddressIsSeenUntilTheTabReportsAnotherOrGivesUp)
                                     {QStringLiteral("type"), QStringLiteral("page")},
                                     {QStringLiteral("url"), QStringLiteral("https://blocked.test/again")}}}});
     ASSERT_TRUE(readOnceConnected(QStringLiteral("https://blocked.test/again")));
-    ASSERT_TRUE(run(setScript(QStringLiteral("data:text/html,second"))).succeeded);
-    EXPECT_EQ(run(readScript()).stringValue, QStringLiteral("data:text/html,second"));
+    ASSERT_TRUE(set(QStringLiteral("data:text/html,second")).succeeded);
+    EXPECT_EQ(read().stringValue, QStringLiteral("data:text/html,second"));
     EXPECT_EQ(readOnceConnected(QStringLiteral("https://blocked.test/again"),
                                 2 * DevToolsBrowser::kNavigationGrace.count()),
               QStringLiteral("https://blocked.test/again"));
@@ -403,10 +408,11 @@ TEST_F(DevToolsBridgeTest, ReconnectsWhenTheBrowserComesBack)
         ASSERT_TRUE(first->listen());
         first->targets = {page("first.test")};
         startBrowserProcess(400, first->port());
-        EXPECT_EQ(readOnceConnected(QStringLiteral("https://first.test/")), QStringLiteral("https://first.test/"));
+        EXPECT_EQ(readOnceConnected(QStringLiteral("https://first.test/")),
+                  QStringLiteral("https://first.test/"));
 
         first->stop();
-        EXPECT_TRUE(waitUntil([&] { return !run(readScript()).succeeded; }));
+        EXPECT_TRUE(waitUntil([&] { return !read().succeeded; }));
 
         FakeDevToolsBrowser second;
         ASSERT_TRUE(second.listen());
@@ -416,9 +422,10 @@ TEST_F(DevToolsBridgeTest, ReconnectsWhenTheBrowserComesBack)
         startBrowserProcess(c.restartedPid, second.port());
         EXPECT_EQ(readOnceConnected(QStringLiteral("https://second.test/")),
                   QStringLiteral("https://second.test/"));
-        EXPECT_TRUE(run(setScript(QStringLiteral("data:text/html,x"))).succeeded);
+        EXPECT_TRUE(set(QStringLiteral("data:text/html,x")).succeeded);
         EXPECT_TRUE(waitUntil([&] {
-            return second.navigations.value(QStringLiteral("second.test")) == QStringLiteral("data:text/html,x");
+            return second.navigations.value(QStringLiteral("second.test")) ==
+                   QStringLiteral("data:text/html,x");
         }));
     }
 }
@@ -435,40 +442,54 @@ TEST_F(DevToolsBridgeTest, ADroppedConnectionIsMadeAgainWithoutWaitingForALook)
     // While nobody holds the browser's requests it lets them all through.
     browser.commands.clear();
     browser.dropConnections();
-    ASSERT_TRUE(waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.commands.contains(QStringLiteral("Target.setAutoAttach ")); }, 2000));
     EXPECT_EQ(browser.webSocketConnections, 2);
 }
 
 // The engine's ticks against a browser that answers slowly: a tick never waits for it.
-class TimingHost : public ScriptHost
+class TimingAutomation : public BrowserAutomation
 {
 public:
-    explicit TimingHost(std::shared_ptr<ScriptHost> inner) : m_inner(std::move(inner)) {}
+    explicit TimingAutomation(std::shared_ptr<BrowserAutomation> inner) : m_inner(std::move(inner)) {}
 
-    std::optional<Script> createScript(const QString& source) override { return m_inner->createScript(source); }
-    ScriptResult execute(const Script& script) override
+    bool automates(const QString& bundleIdentifier) const override
     {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        ScriptResult result = m_inner->execute(script);
-        slowest = std::max(slowest, elapsed.elapsed());
-        ++executions;
-        return result;
+        return m_inner->automates(bundleIdentifier);
+    }
+    Result<QString> frontTabURL(const QString& bundleIdentifier) override
+    {
+        return timed<QString>([&] { return m_inner->frontTabURL(bundleIdentifier); });
+    }
+    Result<bool> setFrontTabURL(const QString& bundleIdentifier, const QString& url) override
+    {
+        return timed<bool>([&] { return m_inner->setFrontTabURL(bundleIdentifier, url); });
     }
 
     qint64 slowest = 0;
     int executions = 0;
 
 private:
-    std::shared_ptr<ScriptHost> m_inner;
+    template <typename T> Result<T> timed(const std::function<Result<T>()>& question)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        Result<T> result = question();
+        slowest = std::max(slowest, elapsed.elapsed());
+        ++executions;
+        return result;
+    }
+
+    std::shared_ptr<BrowserAutomation> m_inner;
 };
 
 struct EngineOverBridge
 {
     // Without interception, only the poll loop's looks block.
-    EngineOverBridge(std::shared_ptr<Workspace> workspace, std::shared_ptr<DevToolsBrowserAutomation> automation,
-                     QList<BlockedSite> rules, bool intercepts = true)
-        : host(std::make_shared<TimingHost>(std::make_shared<ScriptShapeHost>(automation))),
+    EngineOverBridge(std::shared_ptr<Workspace> workspace,
+                     std::shared_ptr<DevToolsBrowserAutomation> automation, QList<BlockedSite> rules,
+                     bool intercepts = true)
+        : host(std::make_shared<TimingAutomation>(automation)),
           blocker(BlockerPlatform{std::move(workspace), std::make_shared<LinuxAccessibilityTree>(), host,
                                   intercepts ? automation : nullptr})
     {
@@ -480,7 +501,7 @@ struct EngineOverBridge
     }
     ~EngineOverBridge() { blocker.stop(); }
 
-    std::shared_ptr<TimingHost> host;
+    std::shared_ptr<TimingAutomation> host;
     AccessibilityBlocker blocker;
     int blocks = 0;
 };
@@ -518,7 +539,10 @@ TEST_F(DevToolsBridgeTest, AnyAddressTheBrowserTakesIsReadAndReplaced)
 
         EngineOverBridge engine(m_workspace, m_automation, {rule(QStringLiteral("blocked.test"))}, false);
         EXPECT_TRUE(waitUntil(
-            [&] { return browser.navigations.value(QStringLiteral("long")).startsWith(QStringLiteral("data:text/html")); },
+            [&] {
+                return browser.navigations.value(QStringLiteral("long"))
+                    .startsWith(QStringLiteral("data:text/html"));
+            },
             15000));
         EXPECT_TRUE(waitUntil([&] { return engine.blocks >= 1; }));
     }
@@ -538,10 +562,13 @@ protected:
         m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
                                        if (!QUrl(url).host().endsWith(QStringLiteral("blocked.test")))
                                            return std::nullopt;
-                                       return NavigationBlock{url, QUrl(url).host(), QStringLiteral("blocked.test"),
+                                       return NavigationBlock{url, QUrl(url).host(),
+                                                              QStringLiteral("blocked.test"),
                                                               QStringLiteral("data:text/html,blocked")};
                                    },
-                                   [this](const NavigationBlock& block) { m_reported.append(block); }});
+                                   [this](const NavigationBlock& block) {
+                                       m_reported.append(block);
+                                   }});
         m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
         ASSERT_TRUE(readOnceConnected(QStringLiteral("https://tab-1/")));
         // The last of what the bridge sends a tab it attaches to.
@@ -656,11 +683,12 @@ TEST_F(InterceptionTest, HoldsEveryTabsRequestsAtTheBrowserAndShowsTheBlockPageB
     m_reported.clear();
     paused("r2", "https://www.blocked.test/b", "tab-3", "Document");
     ASSERT_TRUE(waitUntil([&] { return m_reported.size() == 1; }));
-    m_browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
-                        {{QStringLiteral("targetInfo"),
-                          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-3")},
-                                      {QStringLiteral("type"), QStringLiteral("page")},
-                                      {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/b")}}}});
+    m_browser.sendEvent(
+        QStringLiteral("Target.targetInfoChanged"),
+        {{QStringLiteral("targetInfo"),
+          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-3")},
+                      {QStringLiteral("type"), QStringLiteral("page")},
+                      {QStringLiteral("url"), QStringLiteral("https://www.blocked.test/b")}}}});
     QTest::qWait(100);
     EXPECT_EQ(m_reported.size(), 1);
 }
@@ -722,13 +750,15 @@ TEST_F(InterceptionTest, ABlockPageAnotherProgramShowedFirstIsCountedThereOnly)
                              {QStringLiteral("url"), QString::fromLatin1(c.url)},
                              {QStringLiteral("navigationType"), QStringLiteral("differentDocument")}},
                             QStringLiteral("session-tab-1"));
-        ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Page.navigate tab-1")); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return m_browser.commands.contains(QStringLiteral("Page.navigate tab-1")); }));
         if (c.isShownElsewhereFirst) {
             m_browser.sendEvent(
                 QStringLiteral("Page.frameNavigated"),
-                {{QStringLiteral("frame"), QJsonObject{{QStringLiteral("id"), QStringLiteral("tab-1")},
-                                                       {QStringLiteral("loaderId"), QStringLiteral("elsewhere")},
-                                                       {QStringLiteral("url"), QStringLiteral("data:text/html,blocked")}}}},
+                {{QStringLiteral("frame"),
+                  QJsonObject{{QStringLiteral("id"), QStringLiteral("tab-1")},
+                              {QStringLiteral("loaderId"), QStringLiteral("elsewhere")},
+                              {QStringLiteral("url"), QStringLiteral("data:text/html,blocked")}}}},
                 QStringLiteral("session-tab-1"));
         }
         QTest::qWait(300);
@@ -740,21 +770,22 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
 {
     // A tab on a site, a second tab elsewhere, and the site's service worker.
     openTab("tab-2");
-    m_browser.sendEvent(QStringLiteral("Target.targetInfoChanged"),
-                        {{QStringLiteral("targetInfo"),
-                          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
-                                      {QStringLiteral("type"), QStringLiteral("page")},
-                                      {QStringLiteral("url"), QStringLiteral("https://news.later.test/story")}}}});
+    m_browser.sendEvent(
+        QStringLiteral("Target.targetInfoChanged"),
+        {{QStringLiteral("targetInfo"),
+          QJsonObject{{QStringLiteral("targetId"), QStringLiteral("tab-2")},
+                      {QStringLiteral("type"), QStringLiteral("page")},
+                      {QStringLiteral("url"), QStringLiteral("https://news.later.test/story")}}}});
     const auto registration = [](const char* id, const char* scope) {
         return QJsonObject{{QStringLiteral("registrationId"), QString::fromLatin1(id)},
                            {QStringLiteral("scopeURL"), QString::fromLatin1(scope)},
                            {QStringLiteral("isDeleted"), false}};
     };
-    m_browser.sendEvent(QStringLiteral("ServiceWorker.workerRegistrationUpdated"),
-                        {{QStringLiteral("registrations"),
-                          QJsonArray{registration("1", "https://news.later.test/"),
-                                     registration("2", "https://allowed.test/")}}},
-                        QStringLiteral("session-tab-1"));
+    m_browser.sendEvent(
+        QStringLiteral("ServiceWorker.workerRegistrationUpdated"),
+        {{QStringLiteral("registrations"), QJsonArray{registration("1", "https://news.later.test/"),
+                                                      registration("2", "https://allowed.test/")}}},
+        QStringLiteral("session-tab-1"));
     // The new tab's own set-up must be over before the commands are counted.
     ASSERT_TRUE(waitUntil([&] {
         return m_browser.commands.contains(QStringLiteral("Page.addScriptToEvaluateOnNewDocument tab-2"));
@@ -764,25 +795,30 @@ TEST_F(InterceptionTest, ANewlyBlockedHostLeavesNoPageOrCachedCopyBehind)
     // Nothing changes while the list blocks no new host.
     m_browser.commands.clear();
     m_automation->setWatchedSites({rule(QStringLiteral("blocked.test"))});
-    m_automation->setHandlers({[](const QString& url) -> std::optional<NavigationBlock> {
-                                   const QString host = QUrl(url).host();
-                                   if (!host.endsWith(QStringLiteral("blocked.test")) &&
-                                       !host.endsWith(QStringLiteral("later.test")))
-                                       return std::nullopt;
-                                   return NavigationBlock{url, host, host, QStringLiteral("data:text/html,blocked")};
-                               },
-                               [this](const NavigationBlock& block) { m_reported.append(block); }});
+    m_automation->setHandlers(
+        {[](const QString& url) -> std::optional<NavigationBlock> {
+             const QString host = QUrl(url).host();
+             if (!host.endsWith(QStringLiteral("blocked.test")) &&
+                 !host.endsWith(QStringLiteral("later.test")))
+                 return std::nullopt;
+             return NavigationBlock{url, host, host, QStringLiteral("data:text/html,blocked")};
+         },
+         [this](const NavigationBlock& block) {
+             m_reported.append(block);
+         }});
     QTest::qWait(50);
     EXPECT_TRUE(m_browser.commands.isEmpty()) << m_browser.commands.join(u',').toStdString();
 
     m_automation->setWatchedSites({rule(QStringLiteral("blocked.test")), rule(QStringLiteral("later.test"))});
-    ASSERT_TRUE(waitUntil([&] { return m_browser.commands.contains(QStringLiteral("ServiceWorker.unregister tab-1")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_browser.commands.contains(QStringLiteral("ServiceWorker.unregister tab-1")); }));
     QTest::qWait(50);
     EXPECT_EQ(m_browser.navigations.value(QStringLiteral("tab-2")), QStringLiteral("data:text/html,blocked"));
     EXPECT_FALSE(m_browser.navigations.contains(QStringLiteral("tab-1")));
     EXPECT_EQ(m_browser.commands.count(QStringLiteral("ServiceWorker.unregister tab-1")), 1);
     const qsizetype navigated = m_browser.commands.indexOf(QStringLiteral("Page.navigate tab-2"));
-    const qsizetype cleared = m_browser.commands.indexOf(QRegularExpression(QStringLiteral("Network.clearBrowserCache .*")));
+    const qsizetype cleared =
+        m_browser.commands.indexOf(QRegularExpression(QStringLiteral("Network.clearBrowserCache .*")));
     ASSERT_GE(navigated, 0);
     EXPECT_GT(cleared, navigated);
 }
@@ -805,9 +841,18 @@ TEST(DevToolsConnection, TakesOnlyWholeIdsInRangeForAnswers)
         const char* name;
         std::function<QList<QJsonValue>(qint64 id)> stray;
     } cases[] = {
-        {"a fraction of the command's id", [](qint64 id) { return QList<QJsonValue>{id + 0.5}; }},
-        {"far beyond any integer", [](qint64) { return QList<QJsonValue>{1e300, -1e300}; }},
-        {"the id as text", [](qint64 id) { return QList<QJsonValue>{QString::number(id)}; }},
+        {"a fraction of the command's id",
+         [](qint64 id) {
+             return QList<QJsonValue>{id + 0.5};
+         }},
+        {"far beyond any integer",
+         [](qint64) {
+             return QList<QJsonValue>{1e300, -1e300};
+         }},
+        {"the id as text",
+         [](qint64 id) {
+             return QList<QJsonValue>{QString::number(id)};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -817,7 +862,8 @@ TEST(DevToolsConnection, TakesOnlyWholeIdsInRangeForAnswers)
         DevToolsConnection connection;
         bool isOpen = false;
         QObject::connect(&connection, &DevToolsConnection::opened, [&] { isOpen = true; });
-        connection.open(DevToolsEndpoint{browser.port(), FakeDevToolsBrowser::kBrowserPath}, std::chrono::seconds(2));
+        connection.open(DevToolsEndpoint{browser.port(), FakeDevToolsBrowser::kBrowserPath},
+                        std::chrono::seconds(2));
         ASSERT_TRUE(waitUntil([&] { return isOpen; }));
 
         QList<Result<QJsonObject>> answers;
@@ -865,8 +911,8 @@ TEST(LoopbackHttp, NothingIsCalledOnceTheContextIsGone)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     bool isCalled = false;
     auto context = std::make_unique<QObject>();
-    LoopbackHttp::get(silent.serverPort(), QStringLiteral("/json/list"), std::chrono::seconds(5), context.get(),
-                      [&](const Result<QByteArray>&) { isCalled = true; });
+    LoopbackHttp::get(silent.serverPort(), QStringLiteral("/json/list"), std::chrono::seconds(5),
+                      context.get(), [&](const Result<QByteArray>&) { isCalled = true; });
     ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
     QTest::qWait(50);
     context.reset();

@@ -48,9 +48,9 @@ TEST(FrontmostApplicationTest, IsTheBrowserThatOwnsTheActiveWindow)
         std::optional<RunningApplication> frontmost;
     } cases[] = {
         {"the browser's own window", 700,
-         RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 700}},
+         RunningApplication{QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), 700}},
         {"a window of a browser helper", 701,
-         RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 700}},
+         RunningApplication{QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), 700}},
         {"a helper's helper is not followed that far", 702,
          RunningApplication{std::nullopt, QStringLiteral("process"), 702}},
         {"another application", 800, RunningApplication{std::nullopt, QStringLiteral("xterm"), 800}},

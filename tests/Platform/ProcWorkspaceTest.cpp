@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(ProcWorkspaceTest, ListsMainBrowserProcessesInProcessOrder)
     const QList<RunningApplication> applications = workspace.runningApplications();
     ASSERT_EQ(applications.size(), 3);
     EXPECT_EQ(applications[0],
-              (RunningApplication{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 120}));
+              (RunningApplication{QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), 120}));
     EXPECT_EQ(applications[1].bundleIdentifier, QStringLiteral("com.brave.Browser"));
     EXPECT_EQ(applications[1].processIdentifier, 900);
     EXPECT_EQ(applications[2].bundleIdentifier, QStringLiteral("com.microsoft.edgemac"));
@@ -75,27 +76,31 @@ TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
         const char* executable;
         const char* bundleID;
     } cases[] = {
-        {"/usr/bin/chromium", "com.google.Chrome"},
+        {"/usr/bin/chromium", "org.chromium.Chromium"},
         {"/opt/google/chrome/chrome", "com.google.Chrome"},
         {"msedge", "com.microsoft.edgemac"},
         {"/usr/bin/brave-browser", "com.brave.Browser"},
         {"/usr/lib/x86_64-linux-gnu/opera/opera", "com.operasoftware.Opera"},
-        {"/usr/lib/firefox-esr/firefox-esr", "org.mozilla.firefox"},
+        {"/usr/lib/firefox-esr/firefox-esr", "org.mozilla.firefox-esr"},
     };
+    QSet<QString> identities;
     for (const auto& c : cases) {
         const auto browser = ProcWorkspace::identifyBrowser({QString::fromLatin1(c.executable)}, 1);
         ASSERT_TRUE(browser) << c.executable;
         EXPECT_EQ(browser->bundleIdentifier, QString::fromLatin1(c.bundleID)) << c.executable;
         EXPECT_TRUE(browser->localizedName) << c.executable;
+        identities.insert(*browser->bundleIdentifier);
     }
+    // Each browser keeps its own identity.
+    EXPECT_EQ(identities.size(), std::size(cases));
     // Mozilla's own build takes signed extensions only: nothing of Tarnwall's can reach it.
     EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
     EXPECT_FALSE(
         ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
-    EXPECT_FALSE(ProcWorkspace::identifyBrowser(
-        {QStringLiteral("/usr/lib/firefox-esr/firefox-esr"), QStringLiteral("-contentproc"),
-         QStringLiteral("-isForBrowser")},
-        1));
+    EXPECT_FALSE(
+        ProcWorkspace::identifyBrowser({QStringLiteral("/usr/lib/firefox-esr/firefox-esr"),
+                                        QStringLiteral("-contentproc"), QStringLiteral("-isForBrowser")},
+                                       1));
 }
 
 TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)

@@ -31,7 +31,7 @@ ModelTest::ModelTest()
       activityLogPath(folder.filePath(QStringLiteral("activity-log.json"))),
       lastGoodPath(folder.filePath(QStringLiteral("last-good-configuration.json")))
 {
-    makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<NoScriptHost>()});
+    makeModel(BlockerPlatform{workspace, accessibility, std::make_shared<UnreachableAutomation>()});
 }
 
 void ModelTest::makeModel(BlockerPlatform platform)
@@ -42,11 +42,11 @@ void ModelTest::makeModel(BlockerPlatform platform)
 
     AppViewModel::Dependencies dependencies;
     dependencies.store = std::move(ownedStore);
-    dependencies.activityLogStore =
+    dependencies.engine.activityLogStore =
         std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries, activityLogPath);
     dependencies.lastGood = std::make_unique<LastGoodConfiguration>(lastGoodPath);
-    dependencies.blockerPlatform = std::move(platform);
-    dependencies.clock = clock;
+    dependencies.engine.platform = std::move(platform);
+    dependencies.engine.clock = clock;
     dependencies.calendar = [this] {
         return calendar;
     };
@@ -59,7 +59,7 @@ void ModelTest::makeModel(BlockerPlatform platform)
     UnreachableBrowserWatch::Dependencies watch;
     watch.workspace = workspace;
     watch.routes = {route};
-    dependencies.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
+    dependencies.engine.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model = std::make_unique<AppViewModel>(std::move(dependencies));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/BrowserCatalog.h"
 #include "TarnwallApp/ViewModels/AppViewModel.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TestInstants.h"
@@ -94,13 +95,21 @@ public:
     int promptRequests = 0;
 };
 
-class NoScriptHost : public ScriptHost
+// Automates the browsers the engine knows, and reaches none of them.
+class UnreachableAutomation : public BrowserAutomation
 {
 public:
-    std::optional<Script> createScript(const QString&) override { return std::nullopt; }
-    ScriptResult execute(const Script&) override
+    bool automates(const QString& bundleIdentifier) const override
     {
-        return ScriptResult::failure(QStringLiteral("no scripts"));
+        return BrowserCatalog::forIdentifier(bundleIdentifier) != nullptr;
+    }
+    Result<QString> frontTabURL(const QString&) override
+    {
+        return Result<QString>::failure(QStringLiteral("no automation"));
+    }
+    Result<bool> setFrontTabURL(const QString&, const QString&) override
+    {
+        return Result<bool>::failure(QStringLiteral("no automation"));
     }
 };
 

@@ -73,6 +73,11 @@ SimulatedBrowsers::Browser* SimulatedBrowsers::answering(const QString& bundleID
     return &*found;
 }
 
+bool SimulatedBrowsers::automates(const QString& bundleID) const
+{
+    return m_browsers.contains(bundleID);
+}
+
 Result<int> SimulatedBrowsers::windowCount(const QString& bundleID)
 {
     m_calls.append(QStringLiteral("count ") + bundleID);

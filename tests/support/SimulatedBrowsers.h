@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/BrowserAutomation.h"
+#include "Platform/WindowedBrowserAutomation.h"
 
 #include <QHash>
 #include <QStringList>
@@ -10,7 +10,7 @@
 // The browsers of the simulated desktop as their automation interface sees them: per bundle
 // identifier, windows of tabs, the first window in front. Each browser can be told to fail, to
 // answer slowly, or to have no window.
-class SimulatedBrowsers : public BrowserAutomation
+class SimulatedBrowsers : public WindowedBrowserAutomation
 {
 public:
     struct Window
@@ -46,6 +46,8 @@ public:
     const QStringList& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
+    // The browsers added so far.
+    bool automates(const QString& bundleID) const override;
     Result<int> windowCount(const QString& bundleID) override;
     Result<QString> activeTabURL(const QString& bundleID) override;
     Result<void> setActiveTabURL(const QString& bundleID, const QString& url) override;

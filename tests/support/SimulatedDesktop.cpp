@@ -1,5 +1,7 @@
 #include "SimulatedDesktop.h"
 
+#include "Platform/ScriptBrowserAutomation.h"
+
 SimulatedDesktop::SimulatedDesktop()
     : m_workspace(std::make_shared<SimulatedWorkspace>()),
       m_accessibility(std::make_shared<SimulatedAccessibilityTree>()),
@@ -9,7 +11,8 @@ SimulatedDesktop::SimulatedDesktop()
 
 BlockerPlatform SimulatedDesktop::blockerPlatform() const
 {
-    return BlockerPlatform{m_workspace, m_accessibility, m_scriptHost};
+    return BlockerPlatform{m_workspace, m_accessibility,
+                           std::make_shared<ScriptBrowserAutomation>(m_scriptHost)};
 }
 
 RunningApplication SimulatedDesktop::launch(std::optional<QString> bundleID, std::optional<QString> name)

@@ -18,7 +18,8 @@ inline const QString opera = QStringLiteral("com.operasoftware.Opera");
 } // namespace BrowserID
 
 // A desktop for the engine to work on in tests: running applications, browsers with windows
-// and tabs reached through the real script texts, and accessibility trees built to order.
+// and tabs reached through the script-backed automation and its real script texts, and
+// accessibility trees built to order.
 class SimulatedDesktop
 {
 public:

@@ -1,6 +1,6 @@
 #include "SimulatedScriptHost.h"
 
-SimulatedScriptHost::SimulatedScriptHost(std::shared_ptr<BrowserAutomation> browsers)
+SimulatedScriptHost::SimulatedScriptHost(std::shared_ptr<WindowedBrowserAutomation> browsers)
     : m_interpreter(std::move(browsers))
 {}
 
@@ -9,11 +9,11 @@ std::optional<Script> SimulatedScriptHost::createScript(const QString& source)
     return m_interpreter.createScript(source);
 }
 
-ScriptResult SimulatedScriptHost::execute(const Script& script)
+Result<ScriptValue> SimulatedScriptHost::execute(const Script& script)
 {
     m_executedSources.append(script.source);
-    ScriptResult result = m_interpreter.execute(script);
-    if (m_answersNothing && result.succeeded)
-        return ScriptResult::success(std::nullopt, std::nullopt);
+    Result<ScriptValue> result = m_interpreter.execute(script);
+    if (m_answersNothing && result)
+        return ScriptValue{};
     return result;
 }

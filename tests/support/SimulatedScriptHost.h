@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ScriptShapeHost.h"
+#include "ScriptShapeHost.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 class SimulatedScriptHost : public ScriptHost
 {
 public:
-    explicit SimulatedScriptHost(std::shared_ptr<BrowserAutomation> browsers);
+    explicit SimulatedScriptHost(std::shared_ptr<WindowedBrowserAutomation> browsers);
 
     // Scripts that succeed carry neither a string nor a Boolean.
     void setAnswersNothing(bool nothing) { m_answersNothing = nothing; }
@@ -19,7 +19,7 @@ public:
     void clearExecutedSources() { m_executedSources.clear(); }
 
     std::optional<Script> createScript(const QString& source) override;
-    ScriptResult execute(const Script& script) override;
+    Result<ScriptValue> execute(const Script& script) override;
 
 private:
     ScriptShapeHost m_interpreter;

@@ -2,9 +2,9 @@
 // configuration so that the pictures do not change from run to run.
 #include "Shared/DesktopEntryCatalog.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
-#include "TarnwallApp/App/ApplicationPicker.h"
 #include "TarnwallApp/App/AppDelegate.h"
 #include "TarnwallApp/App/AppSettingsView.h"
+#include "TarnwallApp/App/ApplicationPicker.h"
 #include "TarnwallApp/App/MainWindow.h"
 #include "TarnwallApp/App/MenuBarContent.h"
 #include "TarnwallApp/App/PasswordDialog.h"
@@ -115,7 +115,8 @@ void installSampleApplications(const QString& folder)
         const QString program = folder + QStringLiteral("/bin/") + QLatin1String(sample.program);
         QFile binary(program);
         if (binary.open(QIODevice::WriteOnly)) {
-            binary.write("\x7f" "ELF");
+            binary.write("\x7f"
+                         "ELF");
             binary.close();
             binary.setPermissions(binary.permissions() | QFileDevice::ExeOwner);
         }
@@ -149,10 +150,10 @@ std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSna
 
     TarnwallApp::Services services;
     services.model.store = std::make_unique<ConfigurationStore>(configurationPath);
-    services.model.activityLogStore = std::make_unique<ActivityLogStore>(
+    services.model.engine.activityLogStore = std::make_unique<ActivityLogStore>(
         AppViewModel::kMaxActivityEntries, studio.folder.filePath(QStringLiteral("activity-log.json")));
-    services.model.blockerPlatform = studio.desktop.blockerPlatform();
-    services.model.clock = studio.clock;
+    services.model.engine.platform = studio.desktop.blockerPlatform();
+    services.model.engine.clock = studio.clock;
     services.model.calendar = [] {
         return Calendar(QTimeZone(8 * 3600));
     };
@@ -300,7 +301,8 @@ int main(int argc, char* argv[])
     menu.close();
 
     const DesktopEntryCatalog installed;
-    for (const char* id : {"org.example.StarGame.desktop", "org.example.Chat.desktop", "org.example.Player.desktop"}) {
+    for (const char* id :
+         {"org.example.StarGame.desktop", "org.example.Chat.desktop", "org.example.Player.desktop"}) {
         if (const Result<DesktopEntry> entry = installed.find(QLatin1String(id)); entry)
             static_cast<void>(model.addApplication(entry.value()));
     }
