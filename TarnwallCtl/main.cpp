@@ -1,6 +1,8 @@
 #include "AppsCommand.h"
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
+#include "SitesCommand.h"
+#include "StatsCommand.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +18,9 @@ int main(int argc, char* argv[])
     commandLine.add(std::make_unique<BrowsersCommand>(
         BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
         BrowserStateReader(sources)));
+    commandLine.add(std::make_unique<SitesCommand>(SitesCommand::Sources::system()));
     commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
+    commandLine.add(std::make_unique<StatsCommand>(StatsCommand::Sources::system()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
