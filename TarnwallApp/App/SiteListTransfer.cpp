@@ -100,7 +100,7 @@ void SiteListTransfer::finishImport(const Sorted& sorted)
     m_summaryBox->setObjectName(QStringLiteral("importSummary"));
     m_summaryBox->setAttribute(Qt::WA_DeleteOnClose);
     m_summaryBox->open();
-    emit imported(sorted.summary);
+    Q_EMIT imported(sorted.summary);
 }
 
 Result<void> SiteListTransfer::exportTo(const QString& path) const

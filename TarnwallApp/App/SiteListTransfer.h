@@ -4,12 +4,12 @@
 #include "Shared/SiteListText.h"
 
 #include <QFutureWatcher>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class AppViewModel;
-class QMessageBox;
 class QWidget;
 
 // The website tab's "导入…" and "导出…". An import reads and parses the file and sorts the names
@@ -49,7 +49,7 @@ public:
     // The summary of the last import while it is shown.
     QMessageBox* summaryBox() const { return m_summaryBox; }
 
-signals:
+Q_SIGNALS:
     void imported(const SiteListTransfer::Summary& summary);
 
 private:

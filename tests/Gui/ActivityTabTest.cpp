@@ -7,6 +7,7 @@
 #include "TarnwallApp/Features/Activity/ActivityView.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,7 +37,8 @@ protected:
         auto* activity = find<ActivityView>(&view(), "activityView");
         QSignalSpy reloaded(activity, &ActivityView::reloaded);
         click(find<QPushButton>(&view(), "tabButton3"));
-        EXPECT_TRUE(reloaded.wait(5000));
+        // Reading may be done by the time the click's tasks have run.
+        EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
         return activity;
     }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <QSet>
@@ -102,10 +103,16 @@ TEST(CrossProcessStoreTest, ATallyWriterKilledMidSaveLeavesAWholeFileAndEveryCou
         EXPECT_GE(tally->total() - before, confirmed) << "round " << round;
         EXPECT_LE(tally->total() - before, confirmed + 1) << "round " << round;
     }
-    // The next writer takes the lock the killed one left and adds exactly its count.
+    // The next writer adds exactly its count. A lock file the killed writer left before it said
+    // who it was counts as abandoned only once it is a second old: till then the count waits.
     ActivityTallyStore next(path);
     const qint64 before = next.load().value().total();
-    ASSERT_TRUE(next.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc()));
+    (void)next.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc());
+    for (int attempt = 0; attempt < 30 && next.pendingCount() > 0; ++attempt) {
+        QThread::msleep(100);
+        (void)next.flush();
+    }
+    EXPECT_EQ(next.pendingCount(), 0);
     EXPECT_EQ(next.load().value().total(), before + 1);
 }
 

@@ -185,5 +185,5 @@ void ActivityView::apply(const Loaded& loaded)
                                                : QStringLiteral("拦截了 %1").arg(entry.hostname);
         m_latestList->addItem(when + QStringLiteral("  ") + what);
     }
-    emit reloaded();
+    Q_EMIT reloaded();
 }

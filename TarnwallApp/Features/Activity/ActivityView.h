@@ -34,7 +34,7 @@ public:
     bool isShowingEmptyState() const;
     const ActivityOverview& overview() const { return m_overview; }
 
-signals:
+Q_SIGNALS:
     void reloaded();
 
 protected:
