@@ -353,16 +353,16 @@ int main(int argc, char* argv[])
                 int minutesAgo;
                 const char* host;
                 const char* rule;
-            } pages[] = {{2, "www.video.example", "video.example"}, {9, "m.news.example", "news.example"},
-                         {31, "video.example", "video.example"},    {58, "forum.example.org", "forum.example.org"}};
+            } pages[] = {{58, "forum.example.org", "forum.example.org"}, {31, "video.example", "video.example"},
+                         {9, "m.news.example", "news.example"},         {2, "www.video.example", "video.example"}};
+            (void)log.recordApplicationClosing(QStringLiteral("星际探索"),
+                                               ClosedApplication{QStringLiteral("org.example.StarGame.desktop"), 4242},
+                                               studio.clock->instant.addSecs(-60 * 70))
+                .result();
             for (const auto& page : pages)
                 (void)log.record(QLatin1String(page.host), QLatin1String(page.rule), std::nullopt,
                                  studio.clock->instant.addSecs(-60 * page.minutesAgo))
                     .result();
-            (void)log.recordApplicationClosing(QStringLiteral("星际探索"),
-                                               ClosedApplication{QStringLiteral("org.example.StarGame.desktop"), 4242},
-                                               studio.clock->instant.addSecs(-60 * 17))
-                .result();
         }
         ActivityTally busyDay;
         busyDay.days[today].sites = {{QStringLiteral("video.example"), 3412},
