@@ -22,7 +22,8 @@ constexpr qint64 kSameClosingWindowMs = 30'000;
 ActivityLogStore::ActivityLogStore(int maxEntries) : ActivityLogStore(maxEntries, defaultFilePath()) {}
 
 ActivityLogStore::ActivityLogStore(int maxEntries, QString filePath)
-    : m_maxEntries(std::max(1, maxEntries)), m_filePath(std::move(filePath))
+    : m_maxEntries(std::max(1, maxEntries)), m_filePath(std::move(filePath)),
+      m_tally(std::make_unique<ActivityTallyStore>(ActivityTallyStore::filePathBeside(m_filePath)))
 {
     m_worker.setMaxThreadCount(1);
 }
@@ -30,6 +31,8 @@ ActivityLogStore::ActivityLogStore(int maxEntries, QString filePath)
 ActivityLogStore::~ActivityLogStore()
 {
     m_worker.waitForDone();
+    // A last try for counts a busy lock held back.
+    (void)m_tally->flush();
 }
 
 QString ActivityLogStore::defaultFilePath()
@@ -43,7 +46,12 @@ QFuture<Result<BlockActivity>> ActivityLogStore::record(const QString& hostname,
 {
     BlockActivity activity{QUuid::createUuid(), at.toUTC(), hostname, matchedDomain, presetName, std::nullopt};
     return QtConcurrent::run(&m_worker, [this, activity = std::move(activity)]() mutable -> Result<BlockActivity> {
+        const QString matchedDomain = activity.matchedDomain;
+        const QDateTime at = activity.blockedAt;
         Result<std::optional<BlockActivity>> appended = appendLocked(std::move(activity));
+        // The page was blocked whether or not the log could take it; a tally that cannot be
+        // written keeps the count for its next write.
+        (void)m_tally->countSite(matchedDomain, at);
         if (!appended)
             return Result<BlockActivity>::failure(appended.error());
         return *std::move(appended).value();
@@ -59,7 +67,13 @@ ActivityLogStore::recordApplicationClosing(const QString& name, const ClosedAppl
                                   at = activity.blockedAt](const BlockActivity& stored) {
             return stored.application == application && std::abs(stored.blockedAt.msecsTo(at)) < kSameClosingWindowMs;
         };
-        return appendLocked(std::move(activity), isSameEvent);
+        const QString name = activity.hostname;
+        const QDateTime at = activity.blockedAt;
+        Result<std::optional<BlockActivity>> appended = appendLocked(std::move(activity), isSameEvent);
+        // Counted once: not when the other program has recorded this closing already.
+        if (!appended || appended.value())
+            (void)m_tally->countApplication(name, at);
+        return appended;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActivityTallyStore.h"
 #include "BlockActivity.h"
 #include "Result.h"
 
@@ -9,12 +10,13 @@
 #include <QThreadPool>
 
 #include <functional>
-
+#include <memory>
 #include <optional>
 
 // The bounded log of blocked pages and closed applications, shared by both programs. Each record is a locked
 // read-modify-write of the file, so two processes recording at once lose nothing; the oldest
-// entries go when the log is full.
+// entries go when the log is full. Every event recorded is also counted in the daily tally beside
+// the log (ActivityTallyStore), on the same worker, so every program that records counts too.
 class ActivityLogStore
 {
 public:
@@ -50,6 +52,10 @@ public:
     // The stored entries, newest first. An absent log is empty.
     Result<QList<BlockActivity>> entries() const;
 
+    // The daily counts beside the log.
+    ActivityTallyStore& tally() { return *m_tally; }
+    const ActivityTallyStore& tally() const { return *m_tally; }
+
     int maxEntries() const { return m_maxEntries; }
     const QString& filePath() const { return m_filePath; }
     static QString defaultFilePath();
@@ -62,5 +68,6 @@ private:
 
     int m_maxEntries;
     QString m_filePath;
+    std::unique_ptr<ActivityTallyStore> m_tally;
     QThreadPool m_worker;
 };

@@ -2,6 +2,8 @@
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
 #include "Platform/linux/BrowserStateReader.h"
+#include "SitesCommand.h"
+#include "StatsCommand.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +19,9 @@ int main(int argc, char* argv[])
     commandLine.add(std::make_unique<BrowsersCommand>(
         BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
         [reader = BrowserStateReader(sources)] { return reader.readAll(); }));
+    commandLine.add(std::make_unique<SitesCommand>(SitesCommand::Sources::system()));
     commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
+    commandLine.add(std::make_unique<StatsCommand>(StatsCommand::Sources::system()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

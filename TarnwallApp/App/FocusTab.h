@@ -9,11 +9,12 @@ enum class FocusTab
 {
     websites,
     plans,
-    applications
+    applications,
+    activity
 };
 
-inline constexpr std::array<FocusTab, 3> allFocusTabs{FocusTab::websites, FocusTab::plans,
-                                                      FocusTab::applications};
+inline constexpr std::array<FocusTab, 4> allFocusTabs{FocusTab::websites, FocusTab::plans,
+                                                      FocusTab::applications, FocusTab::activity};
 
 inline QString focusTabTitle(FocusTab tab)
 {
@@ -24,6 +25,8 @@ inline QString focusTabTitle(FocusTab tab)
         return QStringLiteral("计划");
     case FocusTab::applications:
         return QStringLiteral("应用");
+    case FocusTab::activity:
+        return QStringLiteral("记录");
     }
     return {};
 }

@@ -1,5 +1,8 @@
 #include "RootView.h"
 
+#include "SiteListTransfer.h"
+#include "TarnwallApp/Features/Activity/ActivityView.h"
+
 #include "AddSitePrompt.h"
 #include "AppSettingsView.h"
 #include "ApplicationIcons.h"
@@ -159,6 +162,8 @@ QWidget* RootView::makeContentCard()
     m_scheduleList = new ScheduleListView(m_viewModel, m_tabContent);
     m_tabContent->addWidget(m_scheduleList);
     m_tabContent->addWidget(makeApplicationList());
+    m_activityView = new ActivityView(m_viewModel, m_tabContent);
+    m_tabContent->addWidget(m_activityView);
 
     auto* column = new QVBoxLayout(card);
     // Inside the border, so that the rounded corners stay visible.
@@ -242,12 +247,33 @@ QWidget* RootView::makeBottomBar()
     m_removeSiteButton->setSymbolColor(Theme::darkGrey(), Theme::withAlpha(Theme::secondaryText(), 0.4));
     connect(m_removeSiteButton, &SymbolButton::clicked, this, &RootView::removeButtonClicked);
 
+    m_siteListTransfer = new SiteListTransfer(m_viewModel, this);
+    const auto textButton = [bar](const QString& objectName, const QString& text, const QString& help) {
+        auto* button = new QPushButton(text, bar);
+        button->setObjectName(objectName);
+        button->setToolTip(help);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(Theme::font(15));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: ") + Theme::css(Theme::darkGrey()) +
+                              QStringLiteral("; border: none; padding: 4px 8px; }"));
+        return button;
+    };
+    m_importButton = textButton(QStringLiteral("importSitesButton"), QStringLiteral("导入…"),
+                                QStringLiteral("从文本文件或 hosts 文件添加网站"));
+    connect(m_importButton, &QPushButton::clicked, m_siteListTransfer, &SiteListTransfer::chooseAndImport);
+    m_exportButton = textButton(QStringLiteral("exportSitesButton"), QStringLiteral("导出…"),
+                                QStringLiteral("把网站列表存为文本文件"));
+    connect(m_exportButton, &QPushButton::clicked, m_siteListTransfer, &SiteListTransfer::chooseAndExport);
+
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 0, 24, 0);
     row->setSpacing(8);
     row->addWidget(m_addSiteButton);
     row->addWidget(m_removeSiteButton);
     row->addStretch();
+    row->addWidget(m_importButton);
+    row->addWidget(m_exportButton);
     return bar;
 }
 
@@ -597,6 +623,11 @@ void RootView::refresh()
 
     const bool isDurationLockActive = m_viewModel.isDurationLockActive();
     const bool onApplications = m_selectedTab == FocusTab::applications;
+    // The activity tab only shows; the list buttons belong to the lists.
+    m_addSiteButton->setVisible(m_selectedTab != FocusTab::activity);
+    m_removeSiteButton->setVisible(m_selectedTab != FocusTab::activity);
+    m_importButton->setVisible(m_selectedTab == FocusTab::websites);
+    m_exportButton->setVisible(m_selectedTab == FocusTab::websites);
     const bool hasSelection = onApplications ? m_selectedApplicationID.has_value() : m_selectedSiteID.has_value();
     m_removeSiteButton->setEnabled(hasSelection && !isDurationLockActive);
     const QString addHelp = onApplications ? QStringLiteral("添加应用") : QStringLiteral("添加网站");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ActivityView;
 class AddSitePrompt;
 class ApplicationIcons;
 class ApplicationListModel;
@@ -29,6 +30,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class ScheduleListView;
+class SiteListTransfer;
 class SymbolButton;
 class UnlockWaitView;
 class UserDefaults;
@@ -71,6 +73,8 @@ public:
     UnlockWaitView* unlockWaitSheet() const;
     AddSitePrompt* addSitePrompt() const;
     ApplicationPicker* applicationPicker() const;
+    // The website list's import and export.
+    SiteListTransfer& siteListTransfer() const { return *m_siteListTransfer; }
 
     void showSettings();
     void showAddSite();
@@ -141,4 +145,8 @@ private:
     WebsiteListView* m_applicationList = nullptr;
     SymbolButton* m_addSiteButton = nullptr;
     SymbolButton* m_removeSiteButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    ActivityView* m_activityView = nullptr;
+    SiteListTransfer* m_siteListTransfer = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "AppViewModel.h"
 
+#include "Shared/SiteListEdit.h"
+
 #include "ModelLogging.h"
 #include "Shared/ActivationExpiry.h"
 #include "Shared/ActivationRules.h"
@@ -346,6 +348,11 @@ void AppViewModel::addSite(const QString& domain, bool includesSubdomains)
         snapshot.activation.updatedAt = site.createdAt;
         return true;
     });
+}
+
+void AppViewModel::addSites(const QStringList& domains)
+{
+    commit(SiteListEdit::adding(domains, true, m_clock->now()));
 }
 
 void AppViewModel::deleteSites(const QSet<QUuid>& ids)

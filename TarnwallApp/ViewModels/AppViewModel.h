@@ -66,6 +66,9 @@ public:
 
     const BlockConfigurationSnapshot& snapshot() const { return m_snapshot; }
     const QDateTime& now() const { return m_now; }
+    Calendar calendar() const { return m_calendar(); }
+    // The activity log and its daily tally, for the activity view to read; absent in some tests.
+    const ActivityLogStore* activityLog() const { return m_activityLogStore.get(); }
 
     // Derived at `now` with the user's current calendar.
     bool isBlockingActive() const;
@@ -103,6 +106,8 @@ public:
     void pause(int minutes);
 
     void addSite(const QString& domain, bool includesSubdomains);
+    // Normalised domains (an imported list), added as one edit; those listed already are skipped.
+    void addSites(const QStringList& domains);
     void deleteSites(const QSet<QUuid>& ids);
     // Resolves the entry's programs; an entry that cannot be blocked, or is blocked already,
     // changes nothing. The error is one line for the user.

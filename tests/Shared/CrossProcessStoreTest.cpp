@@ -1,9 +1,13 @@
 #include "Shared/ActivityLogStore.h"
+#include "Shared/ActivityTallyStore.h"
 #include "Shared/ConfigurationStore.h"
 #include "TestInstants.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -66,6 +70,50 @@ TEST(CrossProcessStoreTest, TwoProcessesRecordingAtOnceLoseNothing)
         hosts.insert(entry.hostname);
     EXPECT_EQ(entries->size(), 2 * kPerProcess);
     EXPECT_EQ(hosts.size(), 2 * kPerProcess);
+
+    // Every record is counted in the daily tally beside the log, whatever the two wrote at once.
+    const auto tally = ActivityTallyStore(ActivityTallyStore::filePathBeside(path)).load();
+    ASSERT_TRUE(tally) << tally.error().toStdString();
+    EXPECT_EQ(tally->total(), 2 * kPerProcess);
+}
+
+TEST(CrossProcessStoreTest, ATallyWriterKilledMidSaveLeavesAWholeFileAndEveryCountItConfirmed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("activity-tally.json"));
+    for (int round = 0; round < 3; ++round) {
+        const qint64 before = ActivityTallyStore(path).load().value().total();
+        QProcess writer;
+        writer.start(kWorker, {QStringLiteral("count"), path});
+        ASSERT_TRUE(writer.waitForStarted());
+        // Killed at some point of a write: after some counts, with no warning.
+        QByteArray printed;
+        while (printed.count('\n') < 20 + round * 7 && writer.waitForReadyRead(10000))
+            printed += writer.readAllStandardOutput();
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+        printed += writer.readAllStandardOutput();
+        const QList<QByteArray> lines = printed.trimmed().split('\n');
+        const qint64 confirmed = lines.last().toLongLong();
+        ASSERT_GT(confirmed, 0);
+
+        const auto tally = ActivityTallyStore(path).load();
+        ASSERT_TRUE(tally) << "round " << round << ": " << tally.error().toStdString();
+        // The write under way when it died is either all there or not at all.
+        EXPECT_GE(tally->total() - before, confirmed) << "round " << round;
+        EXPECT_LE(tally->total() - before, confirmed + 1) << "round " << round;
+    }
+    // The next writer adds exactly its count. A lock file the killed writer left before it said
+    // who it was counts as abandoned only once it is a second old: till then the count waits.
+    ActivityTallyStore next(path);
+    const qint64 before = next.load().value().total();
+    (void)next.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc());
+    for (int attempt = 0; attempt < 30 && next.pendingCount() > 0; ++attempt) {
+        QThread::msleep(100);
+        (void)next.flush();
+    }
+    EXPECT_EQ(next.pendingCount(), 0);
+    EXPECT_EQ(next.load().value().total(), before + 1);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A second process for the cross-process store tests.
 //   StoreWorker read-config <file>          loads until <file>.stop exists; prints "loads=N failures=M"
 //   StoreWorker record <log file> <count> <tag>   records <count> entries named <tag>-<i>.example.com
+//   StoreWorker count <tally file>          counts "example.com" until killed; prints each total written
 #include "Shared/ActivityLogStore.h"
+#include "Shared/ActivityTallyStore.h"
 #include "Shared/ConfigurationStore.h"
 
 #include <QCoreApplication>
@@ -44,6 +46,15 @@ int main(int argc, char* argv[])
             }
         }
         return failures == 0 ? 0 : 1;
+    }
+    if (args.size() >= 3 && args[1] == QStringLiteral("count")) {
+        ActivityTallyStore store(args[2], [] { return Calendar(QTimeZone::utc()); });
+        for (qint64 written = 1;; ++written) {
+            if (!store.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc()))
+                return 1;
+            std::printf("%lld\n", static_cast<long long>(written));
+            std::fflush(stdout);
+        }
     }
     std::fprintf(stderr, "usage: StoreWorker read-config FILE | record LOG COUNT TAG\n");
     return 2;

@@ -1,6 +1,9 @@
 // Renders the application's views in their main states to PNG files, with a fixed clock and
 // configuration so that the pictures do not change from run to run.
+#include "Shared/ActivityLogStore.h"
+#include "Shared/ActivityTallyCodec.h"
 #include "Shared/DesktopEntryCatalog.h"
+#include "Shared/PrivateFile.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
 #include "TarnwallApp/App/AppDelegate.h"
 #include "TarnwallApp/App/AppSettingsView.h"
@@ -12,6 +15,7 @@
 #include "TarnwallApp/App/RootView.h"
 #include "TarnwallApp/App/TarnwallApp.h"
 #include "TarnwallApp/App/UnlockWaitView.h"
+#include "TarnwallApp/Features/Activity/ActivityView.h"
 #include "TarnwallApp/Features/Schedules/ScheduleListView.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -21,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -320,6 +325,72 @@ int main(int argc, char* argv[])
             picker->choices()->setCurrentItem(chromium.first());
         studio.save(picker, QStringLiteral("application-picker"));
         picker->reject();
+    }
+
+    // The activity tab: nothing recorded, one day with thousands, a month of days.
+    if (auto* activity = root.findChild<ActivityView*>(QStringLiteral("activityView"))) {
+        const QString logPath = studio.folder.filePath(QStringLiteral("activity-log.json"));
+        const auto shown = [&](const QString& name, const std::function<void()>& show) {
+            QEventLoop loop;
+            QObject::connect(activity, &ActivityView::reloaded, &loop, &QEventLoop::quit);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            show();
+            loop.exec();
+            studio.save(&window, name);
+        };
+        const auto writeTally = [&](const ActivityTally& tally) {
+            if (const Result<void> written = PrivateFile::writeAtomically(
+                    ActivityTallyStore::filePathBeside(logPath), ActivityTallyCodec::encode(tally));
+                !written)
+                std::fprintf(stderr, "could not write the tally: %s\n", qPrintable(written.error()));
+        };
+        shown(QStringLiteral("main-window-activity-empty"), [&] { root.selectTab(FocusTab::activity); });
+
+        const Calendar calendar = model.calendar();
+        const QDate today = calendar.toLocal(studio.clock->instant).date();
+        {
+            ActivityLogStore log(AppViewModel::kMaxActivityEntries, logPath);
+            const struct
+            {
+                int minutesAgo;
+                const char* host;
+                const char* rule;
+            } pages[] = {{58, "forum.example.org", "forum.example.org"}, {31, "video.example", "video.example"},
+                         {9, "m.news.example", "news.example"},         {2, "www.video.example", "video.example"}};
+            (void)log.recordApplicationClosing(QStringLiteral("星际探索"),
+                                               ClosedApplication{QStringLiteral("org.example.StarGame.desktop"), 4242},
+                                               studio.clock->instant.addSecs(-60 * 70))
+                .result();
+            for (const auto& page : pages)
+                (void)log.record(QLatin1String(page.host), QLatin1String(page.rule), std::nullopt,
+                                 studio.clock->instant.addSecs(-60 * page.minutesAgo))
+                    .result();
+        }
+        ActivityTally busyDay;
+        busyDay.days[today].sites = {{QStringLiteral("video.example"), 3412},
+                                     {QStringLiteral("news.example"), 1288},
+                                     {QStringLiteral("forum.example.org"), 306}};
+        busyDay.days[today].applications = {{QStringLiteral("星际探索"), 23}};
+        writeTally(busyDay);
+        shown(QStringLiteral("main-window-activity-busy-day"), [&] { activity->reload(); });
+
+        ActivityTally month;
+        const char* rules[] = {"video.example", "news.example", "forum.example.org", "shop.example", "chat.example"};
+        for (int back = 0; back < 30; ++back) {
+            DayTally& day = month.days[today.addDays(-back)];
+            for (int r = 0; r < 5; ++r) {
+                const qint64 count = (back * 37 + r * 53) % 41 - 8 * r;
+                if (count > 0)
+                    day.sites.insert(QLatin1String(rules[r]), count);
+            }
+            if (back % 3 == 0)
+                day.applications.insert(QStringLiteral("星际探索"), 2 + back % 7);
+            if (back % 5 == 1)
+                day.applications.insert(QStringLiteral("视频播放器"), 4);
+        }
+        writeTally(month);
+        shown(QStringLiteral("main-window-activity"), [&] { activity->reload(); });
+        root.selectTab(FocusTab::websites);
     }
 
     // The two modal alerts: the quit refusal during a lock and the password prompt.
