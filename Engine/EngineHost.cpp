@@ -35,7 +35,7 @@ void EngineHost::handle(const AccessibilityBlockerEvent& event)
 {
     if (m_observers.onBlockerEvent)
         m_observers.onBlockerEvent(event);
-    if (event.kind != AccessibilityBlockerEvent::Kind::Blocked)
+    if (event.kind != AccessibilityBlockerEvent::Kind::Blocked || !m_activityLogStore)
         return;
     // Recorded from the event loop once the engine's tick has returned, at the moment the unit
     // runs; dropped if the host is gone by then. The address is not kept.
@@ -51,6 +51,8 @@ void EngineHost::handle(const ApplicationClosing& closing)
 {
     if (m_observers.onClosing)
         m_observers.onClosing(closing);
+    if (!m_activityLogStore)
+        return;
     ApplicationClosingReport::report(*m_activityLogStore, m_notifier.get(), this, closing, m_clock->now(),
                                      [onFailure = m_observers.onClosingRecordFailure](const QString& error) {
                                          if (onFailure)

@@ -77,7 +77,8 @@ public:
     // Null without a process table.
     ApplicationBlocker* applicationBlocker() { return m_applicationBlocker.get(); }
     const UnreachableBrowserWatch* browserWatch() const { return m_browserWatch.get(); }
-    ActivityLogStore& activityLogStore() { return *m_activityLogStore; }
+    // Null where none was given (some tests): nothing is recorded then.
+    const ActivityLogStore* activityLogStore() const { return m_activityLogStore.get(); }
     const BlockerPlatform& platform() const { return m_platform; }
 
     // What the engine and the application blocker report: the program's observer hears of it,

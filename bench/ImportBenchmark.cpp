@@ -53,10 +53,10 @@ void importList(benchmark::State& state)
         SimulatedDesktop desktop;
         AppViewModel::Dependencies dependencies;
         dependencies.store = std::make_unique<ConfigurationStore>(configuration);
-        dependencies.activityLogStore = std::make_unique<ActivityLogStore>(
+        dependencies.engine.activityLogStore = std::make_unique<ActivityLogStore>(
             AppViewModel::kMaxActivityEntries, folder.filePath(QStringLiteral("activity-log.json")));
-        dependencies.blockerPlatform = desktop.blockerPlatform();
-        dependencies.clock = std::make_shared<ManualClock>(kStart);
+        dependencies.engine.platform = desktop.blockerPlatform();
+        dependencies.engine.clock = std::make_shared<ManualClock>(kStart);
         dependencies.calendar = [] { return Calendar(QTimeZone(8 * 3600)); };
         dependencies.formatShortTime = [](QTime time) { return time.toString(QStringLiteral("HH:mm")); };
         dependencies.writeLine = [](const QByteArray&) {};

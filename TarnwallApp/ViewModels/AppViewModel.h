@@ -68,7 +68,7 @@ public:
     const QDateTime& now() const { return m_now; }
     Calendar calendar() const { return m_calendar(); }
     // The activity log and its daily tally, for the activity view to read; absent in some tests.
-    const ActivityLogStore* activityLog() const { return m_activityLogStore.get(); }
+    const ActivityLogStore* activityLog() const { return m_engine.activityLogStore(); }
 
     // Derived at `now` with the user's current calendar.
     bool isBlockingActive() const;
