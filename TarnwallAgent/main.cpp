@@ -4,7 +4,6 @@
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcProcessTable.h"
-#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationRules.h"
 #include "Shared/UserDefaultsKeys.h"
 #include "TarnwallAgent/AgentProgram.h"
@@ -26,14 +25,12 @@ std::optional<qint64> processTreeUnderTest()
     return ancestor;
 }
 
-// Tells of browsers no route reaches on the desktop and closes them with SIGTERM.
-std::unique_ptr<UnreachableBrowserWatch> browserWatch(std::optional<qint64> processTree)
+// Tells of browsers no route reaches on the desktop and closes them with SIGTERM. It looks at
+// the engine's own workspace: one look at the processes serves both.
+std::unique_ptr<UnreachableBrowserWatch> browserWatch(std::shared_ptr<Workspace> workspace)
 {
     UnreachableBrowserWatch::Dependencies watch;
-    auto workspace = std::make_shared<ProcWorkspace>();
-    if (processTree)
-        workspace->limitToDescendantsOf(*processTree);
-    watch.workspace = workspace;
+    watch.workspace = std::move(workspace);
     watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
     watch.notifier = std::make_shared<FreedesktopNotifier>();
     watch.terminate = [](qint64 processIdentifier) {
@@ -60,7 +57,7 @@ int main(int argc, char* argv[])
         };
         dependencies.engine.processes = std::make_shared<ProcProcessTable>();
         dependencies.engine.notifier = std::make_shared<FreedesktopNotifier>();
-        dependencies.engine.browserWatch = browserWatch(processTree);
+        dependencies.engine.browserWatch = browserWatch(dependencies.engine.platform.workspace);
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Measures the background agent at rest: CPU and memory over a minute with a block list of
 # SITES sites (default 100000) and APPS blocked applications (default 0; programs that are
-# not running, so the agent keeps looking), blocking on, in a throwaway home.
-#   bash bench/agent-idle.sh [SITES] [SECONDS] [APPS]
+# not running, so the agent keeps looking), blocking on, in a throwaway home. A desktop session
+# has hundreds of processes: PROCESSES (default 500) fills the machine up to that many with idle
+# ones for the measurement, and the output names the count it ran with.
+#   bash bench/agent-idle.sh [SITES] [SECONDS] [APPS] [PROCESSES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sites=${1:-100000}
 seconds=${2:-60}
 apps=${3:-0}
+processes=${4:-500}
 
 # TARNWALL_AGENT names an agent already built (another preset's) instead.
 agent=${TARNWALL_AGENT:-}
@@ -18,7 +21,14 @@ if [ -z "$agent" ]; then
 fi
 
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+fillers=()
+trap 'kill ${pid:-} "${fillers[@]}" 2>/dev/null || true; rm -rf "$home"' EXIT
+# Idle processes up to the count asked for (none when the machine has that many already).
+missing=$((processes - $(ls -d /proc/[0-9]* | wc -l)))
+for ((i = 0; i < missing; i++)); do
+    sleep 100000 &
+    fillers+=($!)
+done
 mkdir -p "$home/config/tarnwall" "$home/state"
 python3 - "$sites" "$apps" "$home" > "$home/config/tarnwall/configuration.json" <<'PY'
 import json, sys, uuid
@@ -47,9 +57,11 @@ read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
 kill -0 "$pid" 2>/dev/null || { echo "the agent ended during the measurement" >&2; exit 1; }
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-python3 - "$u0" "$s0" "$u1" "$s1" "$ticks" "$seconds" "$rss" "$hwm" <<'PY'
+count=$(ls -d /proc/[0-9]* | wc -l)
+python3 - "$u0" "$s0" "$u1" "$s1" "$ticks" "$seconds" "$rss" "$hwm" "$count" <<'PY'
 import sys
-u0, s0, u1, s1, ticks, seconds, rss, hwm = map(int, sys.argv[1:])
+u0, s0, u1, s1, ticks, seconds, rss, hwm, count = map(int, sys.argv[1:])
+print(f"processes on the machine: {count}")
 cpu = ((u1 - u0) + (s1 - s0)) / ticks
 print(f"idle over {seconds} s: CPU {cpu:.2f} s = {100 * cpu / seconds:.2f} % of a core "
       f"(user {(u1 - u0) / ticks:.2f} s, system {(s1 - s0) / ticks:.2f} s)")

@@ -22,9 +22,10 @@ constexpr int kMaxAncestors = 1;
 } // namespace
 
 ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSource> activeWindow,
-                             std::chrono::milliseconds recheckInterval)
+                             std::chrono::milliseconds recheckInterval,
+                             std::chrono::milliseconds fullListingInterval)
     : m_procRoot(std::move(procRoot)), m_activeWindow(std::move(activeWindow)),
-      m_recheckInterval(recheckInterval)
+      m_recheckInterval(recheckInterval), m_fullListingInterval(fullListingInterval)
 {}
 
 std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringList& arguments,
@@ -84,41 +85,109 @@ bool ProcWorkspace::isInScope(qint64 processIdentifier) const
     return false;
 }
 
+bool ProcWorkspace::exists(qint64 processIdentifier) const
+{
+    return ::access(QFile::encodeName(m_procRoot + u'/' + QString::number(processIdentifier)).constData(),
+                    F_OK) == 0;
+}
+
 std::optional<RunningApplication> ProcWorkspace::lookAt(qint64 processIdentifier) const
 {
-    if (!isOwnProcess(processIdentifier) || !isInScope(processIdentifier))
+    // What the process runs first: most processes are no browser, and that needs no more.
+    std::optional<RunningApplication> browser =
+        identifyBrowser(ProcFiles::commandLine(m_procRoot, processIdentifier), processIdentifier);
+    if (!browser || !isOwnProcess(processIdentifier) || !isInScope(processIdentifier))
         return std::nullopt;
-    return identifyBrowser(ProcFiles::commandLine(m_procRoot, processIdentifier), processIdentifier);
+    // A thread's folder answers like its process's; only the process itself counts.
+    if (const auto group = ProcFiles::threadGroup(m_procRoot, processIdentifier);
+        group && *group != processIdentifier)
+        return std::nullopt;
+    return browser;
+}
+
+ProcWorkspace::KnownProcess ProcWorkspace::readProcess(qint64 processIdentifier) const
+{
+    return KnownProcess{
+        lookAt(processIdentifier), ProcFiles::executable(m_procRoot, processIdentifier).value_or(QString()),
+        QDeadlineTimer(m_recheckInterval * kYoungRechecks), QDeadlineTimer(m_recheckInterval)};
+}
+
+void ProcWorkspace::lookAtNewProcesses(qint64 previous, qint64 lastCreated)
+{
+    for (qint64 processIdentifier = previous + 1; processIdentifier <= lastCreated; ++processIdentifier) {
+        // Most ids went to threads, or to processes that ended already.
+        if (!m_known.contains(processIdentifier) && exists(processIdentifier))
+            m_known.insert(processIdentifier, readProcess(processIdentifier));
+    }
+    // In memory but for the few browsers and the young processes due for another read.
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (it->browser && !exists(it.key())) {
+            it = m_known.erase(it);
+            continue;
+        }
+        if (!it->young.hasExpired() && it->recheck.hasExpired()) {
+            it->browser = lookAt(it.key());
+            it->recheck = QDeadlineTimer(m_recheckInterval);
+        }
+        ++it;
+    }
+}
+
+void ProcWorkspace::listAllProcesses()
+{
+    // Plain readdir: the names are all that is needed, without a stat of every entry.
+    QHash<qint64, KnownProcess> known;
+    known.reserve(m_known.size() + 16);
+    if (DIR* folder = ::opendir(QFile::encodeName(m_procRoot).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            char* end = nullptr;
+            const qint64 pid = std::strtoll(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || pid <= 0)
+                continue;
+            auto it = m_known.find(pid);
+            if (it == m_known.end()) {
+                known.insert(pid, readProcess(pid));
+                continue;
+            }
+            KnownProcess process = *it;
+            const bool youngAndDue = !process.young.hasExpired() && process.recheck.hasExpired();
+            // One link read tells an exec in a process of any age.
+            const QString executable = ProcFiles::executable(m_procRoot, pid).value_or(QString());
+            if (youngAndDue || executable != process.executable) {
+                process.browser = lookAt(pid);
+                process.executable = executable;
+                process.recheck = QDeadlineTimer(m_recheckInterval);
+            }
+            known.insert(pid, std::move(process));
+        }
+        ::closedir(folder);
+    }
+    // Ended processes are forgotten.
+    m_known = std::move(known);
 }
 
 QList<RunningApplication> ProcWorkspace::runningApplications()
 {
-    // Plain readdir: the names are all that is needed, without a stat of every entry.
-    QList<qint64> pids;
-    if (DIR* folder = ::opendir(QFile::encodeName(m_procRoot).constData())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            char* end = nullptr;
-            const long long pid = std::strtoll(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && pid > 0)
-                pids.append(pid);
-        }
-        ::closedir(folder);
+    const std::optional<qint64> lastCreated = ProcFiles::lastCreatedProcess(m_procRoot);
+    const std::optional<qint64> previous = std::exchange(m_lastCreated, lastCreated);
+    if (!m_nextFullListing.hasExpired() && lastCreated && previous && *lastCreated >= *previous &&
+        *lastCreated - *previous <= kMostProbed) {
+        lookAtNewProcesses(*previous, *lastCreated);
+    } else {
+        listAllProcesses();
+        m_nextFullListing = QDeadlineTimer(m_fullListingInterval);
     }
-    std::sort(pids.begin(), pids.end());
 
-    QHash<qint64, KnownProcess> known;
-    known.reserve(pids.size());
-    QList<RunningApplication> applications;
-    for (qint64 pid : pids) {
-        auto it = m_known.find(pid);
-        if (it == m_known.end() || it->recheck.hasExpired())
-            it = m_known.insert(pid, KnownProcess{lookAt(pid), QDeadlineTimer(m_recheckInterval)});
+    QList<qint64> browsers;
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
         if (it->browser)
-            applications.append(*it->browser);
-        known.insert(pid, *it);
+            browsers.append(it.key());
     }
-    // Ended processes are forgotten.
-    m_known = std::move(known);
+    std::sort(browsers.begin(), browsers.end());
+    QList<RunningApplication> applications;
+    applications.reserve(browsers.size());
+    for (const qint64 pid : std::as_const(browsers))
+        applications.append(*m_known.value(pid).browser);
     return applications;
 }
 

@@ -7,7 +7,6 @@
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcProcessTable.h"
-#include "Platform/linux/ProcWorkspace.h"
 #include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
 #include "Shared/LogText.h"
@@ -40,7 +39,8 @@ TarnwallApp::Services systemServices()
     model.engine.processes = std::make_shared<ProcProcessTable>();
     model.engine.notifier = std::make_shared<FreedesktopNotifier>();
     UnreachableBrowserWatch::Dependencies watch;
-    watch.workspace = std::make_shared<ProcWorkspace>();
+    // The engine's own workspace: one look at the processes serves both.
+    watch.workspace = model.engine.platform.workspace;
     watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
     model.engine.browserWatch = std::make_unique<UnreachableBrowserWatch>(std::move(watch));
     model.formatShortTime = [](QTime time) {

@@ -1,10 +1,13 @@
 #include "Platform/linux/ProcWorkspace.h"
+#include "tests/Platform/FakeProc.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,71 @@ TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowse
     const QList<RunningApplication> applications = workspace.runningApplications();
     ASSERT_EQ(applications.size(), 1);
     EXPECT_EQ(applications[0].processIdentifier, 50);
+}
+
+TEST(ProcWorkspaceTest, BetweenListingsReadsOnlyTheNewIdsAndChecksTheBrowsersItKnows)
+{
+    using std::chrono::hours;
+    FakeProc proc;
+    proc.write({.pid = 100, .arguments = {"/usr/lib/chromium/chromium"}});
+    proc.write({.pid = 110, .arguments = {"/usr/bin/bash"}, .executable = "/usr/bin/bash"});
+    // No young process is read again and no listing comes due: only loadavg tells what is new.
+    ProcWorkspace workspace(proc.root(), nullptr, hours(1), hours(1));
+    const auto pids = [&] {
+        QList<qint64> listed;
+        for (const RunningApplication& application : workspace.runningApplications())
+            listed.append(application.processIdentifier);
+        return listed;
+    };
+    ASSERT_EQ(pids(), QList<qint64>{100});
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+        QList<qint64> listed;
+    };
+    const Step steps[] = {
+        {"a browser started since",
+         [&] { proc.write({.pid = 120, .arguments = {"/opt/microsoft/msedge/msedge"}}); },
+         {100, 120}},
+        {"a thread of a browser is no browser",
+         [&] { proc.write({.pid = 121, .arguments = {"/usr/lib/chromium/chromium"}, .threadGroup = 100}); },
+         {100, 120}},
+        {"a browser that ended", [&] { proc.remove(100); }, {120}},
+        // Seen only at a full listing, by its program link: the next test.
+        {"an old process that became a browser",
+         [&] {
+             proc.write({.pid = 110,
+                         .arguments = {"/usr/lib/chromium/chromium"},
+                         .executable = "/usr/lib/chromium/chromium"});
+         },
+         {120}},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(pids(), step.listed) << step.what;
+    }
+}
+
+TEST(ProcWorkspaceTest, AFullListingCatchesAnExecInAnOldProcess)
+{
+    using std::chrono::hours;
+    FakeProc proc;
+    proc.write({.pid = 110, .arguments = {"/usr/bin/bash"}, .executable = "/usr/bin/bash"});
+    proc.write({.pid = 111, .arguments = {"/usr/bin/bash"}, .executable = "/usr/bin/bash"});
+    // Every look lists the folder; no process is young enough to be read again for its age.
+    ProcWorkspace workspace(proc.root(), nullptr, hours(1), std::chrono::milliseconds(0));
+    ASSERT_TRUE(workspace.runningApplications().isEmpty());
+
+    proc.write({.pid = 110,
+                .arguments = {"/usr/lib/chromium/chromium"},
+                .executable = "/usr/lib/chromium/chromium"});
+    // The same program, other arguments: no exec, not read again.
+    proc.write({.pid = 111, .arguments = {"/usr/lib/chromium/chromium"}, .executable = "/usr/bin/bash"});
+    const QList<RunningApplication> applications = workspace.runningApplications();
+    ASSERT_EQ(applications.size(), 1);
+    EXPECT_EQ(applications[0].processIdentifier, 110);
 }
 
 } // namespace
