@@ -90,7 +90,10 @@ TEST(CrossProcessStoreTest, ATallyWriterKilledMidSaveLeavesAWholeFileAndEveryCou
         QByteArray printed;
         while (printed.count('\n') < 20 + round * 7 && writer.waitForReadyRead(10000))
             printed += writer.readAllStandardOutput();
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        // Never a signal to id 0, which is this whole process group: a writer that ended on its
+        // own is a failure of the test, not something to kill.
+        ASSERT_EQ(writer.state(), QProcess::Running) << "round " << round << ": the writer ended by itself";
+        writer.kill();
         writer.waitForFinished();
         printed += writer.readAllStandardOutput();
         const QList<QByteArray> lines = printed.trimmed().split('\n');

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <QThread>
+
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -49,10 +51,14 @@ int main(int argc, char* argv[])
     }
     if (args.size() >= 3 && args[1] == QStringLiteral("count")) {
         ActivityTallyStore store(args[2], [] { return Calendar(QTimeZone::utc()); });
-        for (qint64 written = 1;; ++written) {
-            if (!store.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc()))
-                return 1;
-            std::printf("%lld\n", static_cast<long long>(written));
+        for (qint64 counted = 1;; ++counted) {
+            // A count that could not be written (the lock a killed writer left is not a second
+            // old yet) waits in the store and goes with the next one: only then is it printed.
+            if (!store.countSite(QStringLiteral("example.com"), QDateTime::currentDateTimeUtc())) {
+                QThread::msleep(10);
+                continue;
+            }
+            std::printf("%lld\n", static_cast<long long>(counted));
             std::fflush(stdout);
         }
     }
