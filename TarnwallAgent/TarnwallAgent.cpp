@@ -21,7 +21,8 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
       m_bootClock(std::move(dependencies.bootClock)),
       m_unlockDelaySeconds(std::move(dependencies.unlockDelaySeconds)),
       m_browserWatch(std::move(dependencies.browserWatch)),
-      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks))
+      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks)),
+      m_strictMode(std::move(dependencies.strictMode))
 {
     if (dependencies.processes)
         m_applicationBlocker = std::make_unique<ApplicationBlocker>(std::move(dependencies.processes), m_clock);
@@ -109,6 +110,9 @@ void TarnwallAgent::timerTick()
         reconcileExpiredActivation(reading.wall);
         recordGuard(reading, clockMoved);
     }
+    if (m_strictMode && m_hasLoadedSnapshot)
+        m_strictMode->update(m_snapshot, reading.wall, m_calendar(), m_guard ? m_guard->unlockDelaySeconds : 0,
+                             m_bootClock ? reading.bootMs : reading.wall.toMSecsSinceEpoch());
     watchBrowsers(reading);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigurationSummary.h"
+#include "StrictModeLink.h"
 #include "Shared/ActivityLogStore.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/BootClock.h"
@@ -57,6 +58,8 @@ public:
         std::function<bool()> closesOutsideLocks;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
+        // Absent: locks are not handed to the strict-mode service.
+        std::unique_ptr<StrictModeLink> strictMode;
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -113,6 +116,7 @@ private:
     std::function<qint64()> m_unlockDelaySeconds;
     std::unique_ptr<UnreachableBrowserWatch> m_browserWatch;
     std::function<bool()> m_closesOutsideLocks;
+    std::unique_ptr<StrictModeLink> m_strictMode;
 
     // What the configuration is held to; none until the first pass accepts one.
     std::optional<GuardRecord> m_guard;

@@ -7,6 +7,7 @@
 #include "Platform/linux/ProcWorkspace.h"
 #include "Shared/ActivationRules.h"
 #include "TarnwallAgent/AgentProgram.h"
+#include "TarnwallStrict/StrictClient.h"
 #include "TarnwallApp/App/UserDefaultsKeys.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ int main(int argc, char* argv[])
         dependencies.processes = std::make_shared<ProcProcessTable>();
         dependencies.notifier = std::make_shared<FreedesktopNotifier>();
         dependencies.browserWatch = browserWatch(processTree);
+        dependencies.strictMode = std::make_unique<StrictModeLink>(
+            [client = StrictClient()](const StrictProtocol::Request& request) { return client.exchange(request); });
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

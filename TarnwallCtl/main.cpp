@@ -1,6 +1,7 @@
 #include "AppsCommand.h"
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
+#include "StrictCommand.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
         BrowserConnector(sources.configHome, ExtensionFiles::locate(QCoreApplication::applicationDirPath())),
         BrowserStateReader(sources)));
     commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
+    commandLine.add(std::make_unique<StrictCommand>(StrictCommand::Sources::system()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
