@@ -56,6 +56,20 @@ bool sameFile(const MergedFile& file, const QString& path)
 
 PolicyEnforcer::PolicyEnforcer(QString root) : m_root(std::move(root)) {}
 
+void PolicyEnforcer::planFolders(PolicyRecord& record) const
+{
+    for (const QString& folder : ChromiumPolicy::folders())
+        noteFolders(m_root + folder, record);
+}
+
+void PolicyEnforcer::createFolders(const PolicyRecord& record, QStringList& problems) const
+{
+    for (const QString& folder : record.createdFolders) {
+        if (!QFileInfo::exists(folder) && !(QDir().mkdir(folder) && QFile::setPermissions(folder, kFolder)))
+            problems.append(folder + QStringLiteral("：无法创建文件夹"));
+    }
+}
+
 void PolicyEnforcer::plan(const QList<BlockedSite>& sites, PolicyRecord& record, QStringList& problems) const
 {
     for (const QString& folder : ChromiumPolicy::folders()) {
@@ -103,11 +117,7 @@ void PolicyEnforcer::plan(const QList<BlockedSite>& sites, PolicyRecord& record,
 
 void PolicyEnforcer::apply(const QList<BlockedSite>& sites, const PolicyRecord& record, QStringList& problems) const
 {
-    for (const QString& folder : record.createdFolders) {
-        if (!QFileInfo::exists(folder) &&
-            !(QDir().mkdir(folder) && QFile::setPermissions(folder, kFolder)))
-            problems.append(folder + QStringLiteral("：无法创建文件夹"));
-    }
+    createFolders(record, problems);
     QString error;
     const QByteArray chromium = ChromiumPolicy::document(sites);
     for (const QString& path : record.ownFiles) {
@@ -123,7 +133,7 @@ void PolicyEnforcer::apply(const QList<BlockedSite>& sites, const PolicyRecord& 
     }
 }
 
-void PolicyEnforcer::clear(PolicyRecord& record, QStringList& problems) const
+void PolicyEnforcer::clear(PolicyRecord& record, QStringList& problems, Folders folders) const
 {
     record.ownFiles.removeIf([&problems](const QString& path) {
         if (QFile::remove(path) || !QFileInfo::exists(path))
@@ -155,10 +165,12 @@ void PolicyEnforcer::clear(PolicyRecord& record, QStringList& problems) const
             return QFile::remove(file.path) || (problems.append(file.path + QStringLiteral("：无法删除")), false);
         return writeReadableByAll(file.path, *restored.value(), &error) || (problems.append(error), false);
     });
+    if (folders == Folders::Keep)
+        return;
     // Deepest first; a folder someone else put something in stays.
-    QStringList folders = record.createdFolders;
-    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& folder : folders) {
+    QStringList created = record.createdFolders;
+    std::sort(created.begin(), created.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : created) {
         if (QFileInfo::exists(folder))
             QDir().rmdir(folder);
     }

@@ -28,6 +28,7 @@ struct PolicyRecord
     // Folders it had to create, deepest last; removed again when empty.
     QStringList createdFolders;
 
-    bool isEmpty() const { return ownFiles.isEmpty() && mergedFiles.isEmpty() && createdFolders.isEmpty(); }
+    bool holdsFiles() const { return !ownFiles.isEmpty() || !mergedFiles.isEmpty(); }
+    bool isEmpty() const { return !holdsFiles() && createdFolders.isEmpty(); }
     friend bool operator==(const PolicyRecord&, const PolicyRecord&) = default;
 };

@@ -47,6 +47,11 @@ Result<void> StrictService::start()
     if (!loaded)
         return Result<void>::failure(QStringLiteral("无法读取严格模式的状态：") + loaded.error());
     m_state = std::move(loaded).value();
+    StrictState prepared = m_state;
+    m_enforcer->planFolders(prepared.policies);
+    if (prepared != m_state && !commit(std::move(prepared)))
+        return Result<void>::failure(QStringLiteral("无法保存严格模式的状态"));
+    m_enforcer->createFolders(m_state.policies, m_problems);
     tick();
     m_timer.start();
     if (m_socketPath.isEmpty())
@@ -208,10 +213,10 @@ void StrictService::enforce()
         m_enforced = sites;
         qCInfo(lcStrict).noquote() << QStringLiteral("策略已写入，%1 个网站").arg(sites.size());
     } else {
-        if (m_state.policies.isEmpty())
+        if (!m_state.policies.holdsFiles())
             return;
         StrictState cleared = m_state;
-        m_enforcer->clear(cleared.policies, problems);
+        m_enforcer->clear(cleared.policies, problems, PolicyEnforcer::Folders::Keep);
         (void)commit(std::move(cleared));
         m_enforced.reset();
         qCInfo(lcStrict).noquote() << QStringLiteral("最后一个保持已结束，策略已移除");

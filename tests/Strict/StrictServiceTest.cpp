@@ -5,6 +5,7 @@
 #include "TestInstants.h"
 #include "WaitUntil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -99,8 +100,40 @@ TEST(StrictServiceTest, OnlyAnAdministratorAllowsAndTheHoldOutlivesARestartUntil
     fixture.advance(1);
     service->tick();
     EXPECT_FALSE(QFile::exists(fixture.chromiumFile()));
-    EXPECT_FALSE(QFileInfo::exists(fixture.root() + QStringLiteral("/etc")));
+    // The folders stay for the browsers to watch, until the service itself goes.
+    EXPECT_TRUE(QFileInfo(fixture.chromiumFile()).dir().exists());
     EXPECT_TRUE(succeeded(service->handle(0, named(Request::Type::Deny, 1000))));
+    EXPECT_TRUE(service->clearAll().ok());
+    EXPECT_FALSE(QFileInfo::exists(fixture.root() + QStringLiteral("/etc")));
+}
+
+TEST(StrictServiceTest, ClearingEndsEveryHoldAndLeavesNothingBehind)
+{
+    Fixture fixture;
+    const QString firefox = fixture.root() + QStringLiteral("/etc/firefox/policies/policies.json");
+    QDir().mkpath(QFileInfo(firefox).path());
+    QFile administrators(firefox);
+    ASSERT_TRUE(administrators.open(QIODevice::WriteOnly));
+    administrators.write("{\"policies\": {\"DisableTelemetry\": true}}\n");
+    administrators.close();
+    auto service = fixture.service();
+    ASSERT_TRUE(succeeded(service->handle(0, named(Request::Type::Allow, 1000))));
+    ASSERT_TRUE(succeeded(service->handle(1000, holdFor(3600, "blocked.example.test"))));
+    ASSERT_TRUE(administrators.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(administrators.readAll().contains("DisablePrivateBrowsing"));
+    administrators.close();
+    service.reset();
+
+    // The package's removal, with the service stopped.
+    StrictService::Dependencies dependencies;
+    dependencies.store = std::make_unique<StrictStateStore>(fixture.statePath());
+    dependencies.enforcer = std::make_unique<PolicyEnforcer>(fixture.root());
+    dependencies.clock = fixture.clock;
+    ASSERT_TRUE(StrictService(std::move(dependencies)).clearAll().ok());
+    ASSERT_TRUE(administrators.open(QIODevice::ReadOnly));
+    EXPECT_EQ(administrators.readAll(), QByteArray("{\"policies\": {\"DisableTelemetry\": true}}\n"));
+    EXPECT_FALSE(QFileInfo::exists(fixture.root() + QStringLiteral("/etc/chromium")));
+    EXPECT_FALSE(QFileInfo::exists(fixture.root() + QStringLiteral("/etc/opt")));
 }
 
 TEST(StrictServiceTest, AClockMovedForwardWhileStoppedDoesNotShortenTheHold)
