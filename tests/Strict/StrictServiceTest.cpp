@@ -2,6 +2,8 @@
 #include "ManualClock.h"
 #include "TarnwallStrict/StrictClient.h"
 #include "TarnwallStrict/StrictService.h"
+#include "TarnwallStrict/StrictStatusText.h"
+#include "TarnwallStrict/StrictStatusWatch.h"
 #include "TestInstants.h"
 #include "WaitUntil.h"
 
@@ -11,6 +13,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -209,5 +212,33 @@ TEST(StrictServiceTest, SocketTakesTheCallerFromTheKernelAndClosesOnMalformedInp
     EXPECT_TRUE(received.startsWith("{\"error\":\"无效的消息") || received.contains("\"ok\":false")) << received.constData();
     EXPECT_EQ(received.count('\n'), 1);
     EXPECT_EQ(service->state(), before);
+}
+} // namespace
+
+namespace {
+// What the window and the tray show: nothing without the service, then the holding line.
+TEST(StrictServiceTest, TheWatchSeesTheServiceComeAndItsHold)
+{
+    Fixture fixture;
+    const QString socketPath = fixture.folder.path() + QStringLiteral("/run/socket");
+    StrictStatusWatch watch(socketPath);
+    int changes = 0;
+    QObject::connect(&watch, &StrictStatusWatch::changed, [&changes] { ++changes; });
+    watch.start();
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }, 5000));
+    EXPECT_FALSE(watch.status().has_value());
+
+    // Set before the service starts: setting it later is a clock moved forward, which the hold follows.
+    fixture.clock->set(QDateTime::currentDateTimeUtc());
+    auto service = fixture.service(socketPath);
+    const quint32 me = quint32(::getuid());
+    (void)service->handle(0, named(Request::Type::Allow, me));
+    Request hold = holdFor(3600, "a.test");
+    hold.end = fixture.clock->now().addSecs(3600);
+    ASSERT_TRUE(succeeded(service->handle(me, hold)));
+    ASSERT_TRUE(waitUntil([&] { return watch.status().has_value(); }, 3 * StrictStatusWatch::kIntervalMs));
+    const Calendar calendar(QTimeZone::utc());
+    EXPECT_EQ(StrictStatusText::holdingLine(*watch.status(), calendar),
+              QStringLiteral("严格模式：保持到 ") + hold.end.toString(QStringLiteral("HH:mm")));
 }
 } // namespace
