@@ -1,5 +1,7 @@
 #include "RootView.h"
 
+#include "TarnwallStrict/StrictStatusWatch.h"
+
 #include "AddSitePrompt.h"
 #include "AppSettingsView.h"
 #include "ApplicationIcons.h"
@@ -381,6 +383,7 @@ void RootView::showSettings()
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     if (m_agentStatusProvider)
         m_settingsSheet->setAgentStatus(m_agentStatusProvider());
+    m_settingsSheet->addStrictModeSection(m_strictWatch, qEnvironmentVariable("USER"));
     m_settingsSheet->open();
 }
 

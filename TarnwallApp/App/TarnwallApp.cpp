@@ -74,6 +74,7 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
             if (m_statusStrip)
                 m_statusStrip->setStrictModeLine(line);
         });
+        m_rootView->setStrictStatusWatch(m_strictWatch);
         m_strictWatch->start();
     }
     connect(m_viewModel.get(), &AppViewModel::snapshotChanged, this, &TarnwallApp::refreshTrayIcon);
