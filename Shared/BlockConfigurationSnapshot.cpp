@@ -32,7 +32,8 @@ BlockConfigurationSnapshot BlockConfigurationSnapshot::sample()
     return snapshot;
 }
 
-bool ScheduleSpan::contains(const ScheduleWindow& window, const QDateTime& now, const Calendar& calendar)
+std::optional<QDateTime> ScheduleSpan::endAt(const ScheduleWindow& window, const QDateTime& now,
+                                             const Calendar& calendar)
 {
     const int start = std::clamp(window.startMinuteOfDay, 0, kMinutesPerDay - 1);
     const int end = std::clamp(window.endMinuteOfDay, 0, kMinutesPerDay);
@@ -49,9 +50,14 @@ bool ScheduleSpan::contains(const ScheduleWindow& window, const QDateTime& now, 
         const QDateTime spanStart = localMinute(calendar, day, start);
         const QDateTime spanEnd = localMinute(calendar, day, start + length);
         if (spanStart <= now && now < spanEnd)
-            return true;
+            return spanEnd;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool ScheduleSpan::contains(const ScheduleWindow& window, const QDateTime& now, const Calendar& calendar)
+{
+    return endAt(window, now, calendar).has_value();
 }
 
 std::optional<ScheduleWindow> BlockConfigurationSnapshot::activeSchedule(const QDateTime& now,

@@ -39,4 +39,6 @@ struct BlockConfigurationSnapshot
 namespace ScheduleSpan {
 // Whether the window, taken on its own, covers the instant (ignores isEnabled).
 bool contains(const ScheduleWindow& window, const QDateTime& now, const Calendar& calendar);
+// The end of the window's span that covers the instant; none when no span covers it.
+std::optional<QDateTime> endAt(const ScheduleWindow& window, const QDateTime& now, const Calendar& calendar);
 } // namespace ScheduleSpan

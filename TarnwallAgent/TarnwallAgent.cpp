@@ -17,7 +17,8 @@ TarnwallAgent::TarnwallAgent(Dependencies dependencies, QObject* parent)
                                            : std::make_unique<GuardRecordStore>()),
       m_bootClock(std::move(dependencies.bootClock)),
       m_unlockDelaySeconds(std::move(dependencies.unlockDelaySeconds)),
-      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks))
+      m_closesOutsideLocks(std::move(dependencies.closesOutsideLocks)),
+      m_strictMode(std::move(dependencies.strictMode))
 {
     QPointer<TarnwallAgent> self(this);
     m_engine.setObservers(EngineHost::Observers{[self](const AccessibilityBlockerEvent& event) {
@@ -106,6 +107,9 @@ void TarnwallAgent::timerTick()
         reconcileExpiredActivation(reading.wall);
         recordGuard(reading, clockMoved);
     }
+    if (m_strictMode && m_hasLoadedSnapshot)
+        m_strictMode->update(m_snapshot, reading.wall, m_calendar(), m_guard ? m_guard->unlockDelaySeconds : 0,
+                             m_bootClock ? reading.bootMs : reading.wall.toMSecsSinceEpoch());
     watchBrowsers(reading);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ConfigurationSummary.h"
 #include "Engine/EngineHost.h"
+#include "StrictModeLink.h"
 #include "Shared/BlockConfigurationSnapshot.h"
 #include "Shared/BootClock.h"
 #include "Shared/Calendar.h"
@@ -46,6 +47,8 @@ public:
         std::function<bool()> closesOutsideLocks;
         // Receives each diagnostic line, encoded and ending in a line feed.
         std::function<void(const QByteArray&)> writeLine;
+        // Absent: locks are not handed to the strict-mode service.
+        std::unique_ptr<StrictModeLink> strictMode;
     };
 
     static constexpr int kReloadIntervalMs = 1000;
@@ -101,6 +104,7 @@ private:
     std::shared_ptr<const BootClock> m_bootClock;
     std::function<qint64()> m_unlockDelaySeconds;
     std::function<bool()> m_closesOutsideLocks;
+    std::unique_ptr<StrictModeLink> m_strictMode;
 
     // What the configuration is held to; none until the first pass accepts one.
     std::optional<GuardRecord> m_guard;

@@ -7,6 +7,7 @@
 #include "Shared/ActivationRules.h"
 #include "Shared/UserDefaultsKeys.h"
 #include "TarnwallAgent/AgentProgram.h"
+#include "Shared/Strict/StrictClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
         dependencies.engine.processes = std::make_shared<ProcProcessTable>();
         dependencies.engine.notifier = std::make_shared<FreedesktopNotifier>();
         dependencies.engine.browserWatch = browserWatch(dependencies.engine.platform.workspace);
+        dependencies.strictMode = std::make_unique<StrictModeLink>(
+            [client = StrictClient()](const StrictProtocol::Request& request) { return client.exchange(request); });
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

@@ -4,6 +4,7 @@
 #include "Platform/linux/BrowserStateReader.h"
 #include "SitesCommand.h"
 #include "StatsCommand.h"
+#include "StrictCommand.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     commandLine.add(std::make_unique<SitesCommand>(SitesCommand::Sources::system()));
     commandLine.add(std::make_unique<AppsCommand>(AppsCommand::Sources::system()));
     commandLine.add(std::make_unique<StatsCommand>(StatsCommand::Sources::system()));
+    commandLine.add(std::make_unique<StrictCommand>(StrictCommand::Sources::system()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

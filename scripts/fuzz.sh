@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-replay}
 seconds=${2:-60}
 build=build/fuzz
-targets=(url_discovery configuration activity_log activity_tally site_list devtools_active_port loopback_http native_message)
+targets=(url_discovery configuration activity_log activity_tally site_list devtools_active_port loopback_http native_message strict_protocol)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWALL_BUILD_FUZZERS=ON -DTARNWALL_SANITIZE=ON \

@@ -22,6 +22,8 @@ expected=(
     ./usr/bin/tarnwallctl
     ./usr/libexec/TarnwallAgent
     ./usr/libexec/TarnwallBrowserHost
+    ./usr/libexec/TarnwallStrict
+    ./usr/lib/systemd/system/io.tarnwall.Tarnwall.strict.service
     ./usr/share/applications/io.tarnwall.Tarnwall.desktop
     ./usr/share/icons/hicolor/scalable/apps/io.tarnwall.Tarnwall.svg
     ./usr/share/metainfo/io.tarnwall.Tarnwall.metainfo.xml
@@ -64,7 +66,20 @@ cleanup() {
             fi
         done
     fi
-    rm -rf "$staging" ${home:+"$home"}
+    # Strict mode's service and files, whatever state the run stopped in.
+    if [ -n "${strict_pid:-}" ]; then kill "$strict_pid" 2>/dev/null || true; fi
+    for path in /etc/chromium/policies/managed/tarnwall-strict.json /etc/opt/chrome/policies/managed/tarnwall-strict.json \
+                /etc/brave/policies/managed/tarnwall-strict.json /etc/opt/edge/policies/managed/tarnwall-strict.json \
+                /etc/chromium-browser/policies/managed/tarnwall-strict.json; do
+        if [ -e "$path" ]; then echo "package-test: removing $path, left after a failure"; rm -f "$path"; fi
+    done
+    if [ -n "${firefox_policies_saved:-}" ]; then
+        mkdir -p /etc/firefox/policies && cp -p "$firefox_policies_saved" /etc/firefox/policies/policies.json
+    elif [ "${firefox_policies_ours:-false}" = true ]; then
+        rm -f /etc/firefox/policies/policies.json
+        for ((i = ${#firefox_folders_ours[@]} - 1; i >= 0; i--)); do rmdir "${firefox_folders_ours[i]}" 2>/dev/null || true; done
+    fi
+    rm -rf "$staging" ${home:+"$home"} ${strict_home:+"$strict_home"}
     exit "$status"
 }
 trap cleanup EXIT
@@ -92,6 +107,28 @@ while IFS= read -r path; do
     [ -n "$path" ] || continue
     [ -e "$path" ] || [ -L "$path" ] || created+=("$path")
 done < <( { dpkg-deb -c "$deb" | awk '{print $6}'; echo "$(dirname "$enable_link")"; echo "$enable_link"; } | sort -ru)
+
+# An administrator's own Firefox policies, which strict mode must leave as they were: the
+# computer's own file is kept aside and put back at the end, the test's stands in for it.
+strict_home=$(mktemp -d)
+firefox_folders_ours=()
+firefox_policies=/etc/firefox/policies/policies.json
+if [ -e "$firefox_policies" ]; then
+    firefox_policies_saved=$strict_home/policies.json.saved
+    cp -p "$firefox_policies" "$firefox_policies_saved"
+else
+    firefox_policies_ours=true
+    for folder in /etc/firefox /etc/firefox/policies; do
+        [ -e "$folder" ] || firefox_folders_ours+=("$folder")
+    done
+fi
+mkdir -p /etc/firefox/policies
+printf '{\n  "policies": {\n    "DisableTelemetry": true\n  }\n}\n' >"$firefox_policies"
+administrators_policies=$(sha256sum "$firefox_policies")
+strict_link=/etc/systemd/system/multi-user.target.wants/io.tarnwall.Tarnwall.strict.service
+for path in /etc/systemd/system/multi-user.target.wants "$strict_link" /var/lib/tarnwall-strict /run/tarnwall-strict; do
+    [ -e "$path" ] || [ -L "$path" ] || created+=("$path")
+done
 
 installing=true
 started=$(date +%s)
@@ -124,7 +161,57 @@ QT_QPA_PLATFORM=offscreen timeout 5 /usr/libexec/TarnwallAgent || agent_status=$
 TARNWALL_CTL=/usr/bin/tarnwallctl python3 tests/Packaging/firefox_esr_end_to_end.py \
     ${TARNWALL_FIREFOX_TRIALS:+--trials "$TARNWALL_FIREFOX_TRIALS"}
 
+# Strict mode: its own check runs its own copy of the service, so the package's is stopped
+# (or, without systemd, not started yet).
+systemd=false
+[ -d /run/systemd/system ] && systemd=true
+if $systemd; then
+    systemctl is-active --quiet io.tarnwall.Tarnwall.strict.service || { echo "strict mode's service is not running"; exit 1; }
+    systemctl stop io.tarnwall.Tarnwall.strict.service
+fi
+if command -v systemctl >/dev/null 2>&1; then
+    [ -L "$strict_link" ] || { echo "strict mode's service is not switched on"; exit 1; }
+fi
+python3 tests/Packaging/strict_mode_end_to_end.py --service /usr/libexec/TarnwallStrict
+[ "$(sha256sum "$firefox_policies")" = "$administrators_policies" ] ||
+    { echo "the administrator's policies.json changed"; exit 1; }
+
+# The package's own service holding a lock when the package is removed.
+if $systemd; then
+    systemctl start io.tarnwall.Tarnwall.strict.service
+else
+    mkdir -p /run/tarnwall-strict
+    /usr/libexec/TarnwallStrict & strict_pid=$!
+fi
+wait_for_socket=0
+until [ -S /run/tarnwall-strict/socket ] || [ $wait_for_socket -ge 50 ]; do sleep 0.1; wait_for_socket=$((wait_for_socket + 1)); done
+tarnwallctl strict allow root
+python3 - <<'PY'
+import datetime, json, socket
+end = (datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(hours=1)).isoformat(timespec="milliseconds")
+with socket.socket(socket.AF_UNIX) as s:
+    s.connect("/run/tarnwall-strict/socket")
+    s.sendall((json.dumps({"type": "hold", "key": "lock", "end": end.replace("+00:00", "Z"), "cancelDelaySeconds": 0,
+                           "sites": [{"domain": "blocked.example.test", "includesSubdomains": True}]}) + "\n").encode())
+    assert json.loads(s.makefile().readline())["ok"], "the hold was refused"
+PY
+tarnwallctl strict | tee "$strict_home/strict.txt"
+grep -q "^严格模式：保持到 " "$strict_home/strict.txt" || { echo "tarnwallctl strict shows no hold"; exit 1; }
+[ -e /etc/chromium/policies/managed/tarnwall-strict.json ] || { echo "no policy file during the hold"; exit 1; }
+grep -q DisablePrivateBrowsing "$firefox_policies" || { echo "no key in policies.json during the hold"; exit 1; }
+if ! $systemd; then
+    # Without systemd the script stops what it started, as the service manager would.
+    kill "$strict_pid"; wait "$strict_pid" 2>/dev/null || true; strict_pid=
+    rm -rf /run/tarnwall-strict
+fi
+
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarnwall
+[ "$(sha256sum "$firefox_policies")" = "$administrators_policies" ] ||
+    { echo "the administrator's policies.json is not as it was after the removal"; exit 1; }
+for folder in /etc/chromium /etc/opt/chrome /etc/brave /etc/opt/edge /etc/chromium-browser; do
+    [ ! -e "$folder/policies/managed/tarnwall-strict.json" ] || { echo "left behind: $folder/policies/managed/tarnwall-strict.json"; exit 1; }
+done
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tarnwall >/dev/null
 left=0
 for path in "${created[@]}"; do
     if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=1; fi

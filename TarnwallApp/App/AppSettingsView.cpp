@@ -1,6 +1,7 @@
 #include "AppSettingsView.h"
 
 #include "BrowsersSection.h"
+#include "StrictModeSection.h"
 #include "CancelDelaySetting.h"
 #include "PasswordStore.h"
 #include "Platform/UserDefaults.h"
@@ -173,6 +174,13 @@ QString AppSettingsView::delayText(double hours)
         return QString::number(minutes / 60) + QStringLiteral(" 小时");
     return QString::number(minutes / 60) + QStringLiteral(" 小时 ") + QString::number(minutes % 60) +
            QStringLiteral(" 分钟");
+}
+
+void AppSettingsView::addStrictModeSection(StrictStatusWatch* watch, const QString& userName)
+{
+    auto* column = qobject_cast<QVBoxLayout*>(m_sections->layout());
+    // Before the agent's section and the closing stretch.
+    column->insertWidget(column->count() - 2, new StrictModeSection(watch, userName, m_sections));
 }
 
 QWidget* AppSettingsView::makeCancelDelaySection()

@@ -18,6 +18,8 @@ class UserDefaults;
 // The settings sheet: the cancel delay, whether browsers Tarnwall cannot reach are closed
 // outside a lock, the settings password and the browsers, each with its connection. Its fields
 // and message start afresh each time it opens.
+class StrictStatusWatch;
+
 class AppSettingsView : public QDialog
 {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
                     BrowserConnections browsers, PasswordStore& passwordStore, UserDefaults& userDefaults,
                     QWidget* parent = nullptr);
 
+    // The strict-mode section, placed before the agent's; without a watch it says strict mode is
+    // not available.
+    void addStrictModeSection(StrictStatusWatch* watch, const QString& userName);
     // Handed in again whenever the main window redraws.
     void setLockActive(bool isLockActive);
     // "后台代理：…": whether the background agent runs and who keeps it running.

@@ -28,6 +28,11 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     m_unreachable->setObjectName(QStringLiteral("unreachableBrowsersAction"));
     m_unreachable->setEnabled(false);
     m_unreachable->setFont(Theme::font(13));
+    m_strictMode = addAction(QString());
+    m_strictMode->setObjectName(QStringLiteral("strictModeAction"));
+    m_strictMode->setEnabled(false);
+    m_strictMode->setFont(Theme::font(13));
+    m_strictMode->setVisible(false);
     addSeparator();
 
     m_toggle = addAction(QString());
@@ -57,6 +62,12 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     connect(&m_viewModel, &AppViewModel::snapshotChanged, this, &MenuBarContent::refresh);
     connect(&m_viewModel, &AppViewModel::nowChanged, this, &MenuBarContent::refresh);
     refresh();
+}
+
+void MenuBarContent::setStrictModeLine(const QString& line)
+{
+    m_strictMode->setText(line);
+    m_strictMode->setVisible(!line.isEmpty());
 }
 
 QList<QAction*> MenuBarContent::visibleRuleActions() const

@@ -23,6 +23,10 @@ public:
     QAction* statusSubtitleAction() const { return m_statusSubtitle; }
     // "无法拦截：Chromium", shown while a running browser cannot be reached.
     QAction* unreachableBrowsersAction() const { return m_unreachable; }
+    // "严格模式：保持到 HH:mm" while the strict-mode service holds a lock of this user's.
+    QAction* strictModeAction() const { return m_strictMode; }
+    // Empty: no hold, the line is hidden.
+    void setStrictModeLine(const QString& line);
     QAction* toggleAction() const { return m_toggle; }
     QAction* pauseAction() const { return m_pause; }
     // The rule lines in use, in order.
@@ -42,6 +46,7 @@ private:
     QAction* m_statusTitle = nullptr;
     QAction* m_statusSubtitle = nullptr;
     QAction* m_unreachable = nullptr;
+    QAction* m_strictMode = nullptr;
     QAction* m_toggle = nullptr;
     QAction* m_pause = nullptr;
     QAction* m_rulesSeparator = nullptr;

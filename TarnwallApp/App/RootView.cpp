@@ -2,6 +2,7 @@
 
 #include "SiteListTransfer.h"
 #include "TarnwallApp/Features/Activity/ActivityView.h"
+#include "Shared/Strict/StrictStatusWatch.h"
 
 #include "AddSitePrompt.h"
 #include "AppSettingsView.h"
@@ -407,6 +408,7 @@ void RootView::showSettings()
     m_settingsSheet->setWindowModality(Qt::WindowModal);
     if (m_agentStatusProvider)
         m_settingsSheet->setAgentStatus(m_agentStatusProvider());
+    m_settingsSheet->addStrictModeSection(m_strictWatch, qEnvironmentVariable("USER"));
     m_settingsSheet->open();
 }
 

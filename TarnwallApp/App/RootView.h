@@ -40,6 +40,8 @@ class WebsiteListView;
 // The main window's content: the lock bar (lock button, duration slider, time, add-hour and
 // settings buttons) above a card with the three tabs and the add and remove buttons. It observes
 // the model and calls its operations; guarded actions ask for the settings password first.
+#include "Shared/Strict/StrictStatusWatch.h"
+
 class RootView : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     {
         m_browserConnections = std::move(connections);
     }
+
+    // What the settings sheet's strict-mode section follows; none: not available.
+    void setStrictStatusWatch(StrictStatusWatch* watch) { m_strictWatch = watch; }
 
     FocusTab selectedTab() const { return m_selectedTab; }
     void selectTab(FocusTab tab);
@@ -124,6 +129,7 @@ private:
 
     QPointer<AppSettingsView> m_settingsSheet;
     BrowserConnections m_browserConnections;
+    QPointer<StrictStatusWatch> m_strictWatch;
     QPointer<UnlockWaitView> m_unlockWaitSheet;
     QPointer<AddSitePrompt> m_addSitePrompt;
     QPointer<ApplicationPicker> m_applicationPicker;

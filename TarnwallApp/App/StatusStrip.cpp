@@ -25,6 +25,10 @@ StatusStrip::StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt
     lines->setSpacing(2);
     lines->addWidget(m_title);
     lines->addWidget(m_subtitle);
+    m_strictMode = Theme::label(QString(), Theme::font(13), Theme::secondaryText(), this);
+    m_strictMode->setObjectName(QStringLiteral("statusStripStrictMode"));
+    m_strictMode->setVisible(false);
+    lines->addWidget(m_strictMode);
 
     QLabel* switchLabel = Theme::label(QStringLiteral("屏蔽"), Theme::font(14), Theme::darkGrey(), this);
     m_toggle = new ToggleSwitch(this);
@@ -55,6 +59,13 @@ StatusStrip::StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt
     connect(&m_viewModel, &AppViewModel::snapshotChanged, this, &StatusStrip::refresh);
     connect(&m_viewModel, &AppViewModel::nowChanged, this, &StatusStrip::refresh);
     refresh();
+}
+
+void StatusStrip::setStrictModeLine(const QString& line)
+{
+    m_strictMode->setText(line);
+    m_strictMode->setVisible(!line.isEmpty());
+    setFixedHeight(line.isEmpty() ? 56 : 74);
 }
 
 void StatusStrip::refresh()

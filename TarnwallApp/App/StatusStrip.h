@@ -18,6 +18,9 @@ class StatusStrip : public QFrame
 public:
     StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent = nullptr);
 
+    // The tray menu's strict-mode line; empty hides it.
+    void setStrictModeLine(const QString& line);
+
 private:
     void refresh();
 
@@ -25,6 +28,7 @@ private:
     BlockingSwitch* m_switch = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
+    QLabel* m_strictMode = nullptr;
     ToggleSwitch* m_toggle = nullptr;
     QPushButton* m_pause = nullptr;
 };

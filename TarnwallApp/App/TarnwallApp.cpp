@@ -7,6 +7,8 @@
 #include "PasswordStore.h"
 #include "RootView.h"
 #include "StatusStrip.h"
+#include "Shared/Strict/StrictStatusText.h"
+#include "Shared/Strict/StrictStatusWatch.h"
 #include "TarnwallApp/Widgets/MainThreadTask.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -61,6 +63,19 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
                     if (reason == QSystemTrayIcon::Trigger)
                         m_menuBarContent->popup(QCursor::pos());
                 });
+    }
+    if (!services.strictModeSocket.isEmpty()) {
+        m_strictWatch = new StrictStatusWatch(services.strictModeSocket, this);
+        connect(m_strictWatch, &StrictStatusWatch::changed, this, [this] {
+            const auto& status = m_strictWatch->status();
+            const QString line =
+                status ? StrictStatusText::holdingLine(*status, Calendar::current()).value_or(QString()) : QString();
+            m_menuBarContent->setStrictModeLine(line);
+            if (m_statusStrip)
+                m_statusStrip->setStrictModeLine(line);
+        });
+        m_rootView->setStrictStatusWatch(m_strictWatch);
+        m_strictWatch->start();
     }
     connect(m_viewModel.get(), &AppViewModel::snapshotChanged, this, &TarnwallApp::refreshTrayIcon);
     connect(m_viewModel.get(), &AppViewModel::nowChanged, this, &TarnwallApp::refreshTrayIcon);

@@ -18,6 +18,7 @@ class QSessionManager;
 class QSystemTrayIcon;
 class RootView;
 class StatusStrip;
+class StrictStatusWatch;
 
 // The application as a whole: one model for the whole run, the main window with its content, the
 // tray icon with its menu, and the quit guard. Every showing of the window hands the model to the
@@ -46,6 +47,8 @@ public:
         bool hasSystemTray = true;
         // Tests without a desktop leave the tray icon itself out.
         bool showsTrayIcon = true;
+        // The strict-mode service's socket; empty: strict mode is not looked at.
+        QString strictModeSocket;
     };
 
     explicit TarnwallApp(Services services, QObject* parent = nullptr);
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<MenuBarContent> m_menuBarContent;
     QSystemTrayIcon* m_trayIcon = nullptr;
     StatusStrip* m_statusStrip = nullptr;
+    StrictStatusWatch* m_strictWatch = nullptr;
     QString m_trayIconName;
     std::function<void()> m_installAgent;
     std::function<void()> m_quit;

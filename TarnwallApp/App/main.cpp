@@ -1,3 +1,4 @@
+#include "Shared/Strict/StrictProtocol.h"
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/FirefoxSystemSetup.h"
 #include "Platform/linux/BrowserStateReader.h"
@@ -61,6 +62,7 @@ TarnwallApp::Services systemServices()
     };
     // GNOME, for one, shows no tray icons without an extension.
     services.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
+    services.strictModeSocket = QString::fromLatin1(StrictProtocol::kSocketPath);
     const BrowserStateReader::Sources browsers = BrowserStateReader::Sources::system();
     const BrowserConnector connector(browsers.configHome,
                                      ExtensionFiles::locate(QCoreApplication::applicationDirPath()));

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The strict-mode service's log.
+Q_DECLARE_LOGGING_CATEGORY(lcStrict)
