@@ -6,7 +6,7 @@ using Family = SupportedBrowser::Family;
 SupportedBrowser chromiumFamily(const char* name, const char* displayName, const char* identifier,
                                 QStringList processNames, QStringList launchers, QStringList channels,
                                 const char* configFolder, const char* flatpakId, const char* hostManifests,
-                                const char* policies)
+                                QStringList policies)
 {
     return SupportedBrowser{QString::fromLatin1(name),
                             QString::fromLatin1(displayName),
@@ -18,7 +18,7 @@ SupportedBrowser chromiumFamily(const char* name, const char* displayName, const
                             QString::fromLatin1(configFolder),
                             QString::fromLatin1(flatpakId),
                             QString::fromLatin1(hostManifests),
-                            QString::fromLatin1(policies)};
+                            std::move(policies)};
 }
 
 const SupportedBrowser* findIn(const QList<SupportedBrowser>& browsers, auto matches)
@@ -38,26 +38,29 @@ const QList<SupportedBrowser>& BrowserCatalog::all()
                        {QStringLiteral("chromium"), QStringLiteral("chromium-browser")},
                        {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}, {}, "chromium",
                        "org.chromium.Chromium", "/etc/chromium/native-messaging-hosts",
-                       "/etc/chromium/policies/managed"),
+                       // Debian's package, and Ubuntu's snap.
+                       {QStringLiteral("/etc/chromium/policies/managed"),
+                        QStringLiteral("/etc/chromium-browser/policies/managed")}),
         chromiumFamily("google-chrome", "Google Chrome", "com.google.Chrome",
                        {QStringLiteral("chrome"), QStringLiteral("google-chrome")},
                        {QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable")},
                        {QStringLiteral("google-chrome-beta"), QStringLiteral("google-chrome-unstable")},
                        "google-chrome", "com.google.Chrome", "/etc/opt/chrome/native-messaging-hosts",
-                       "/etc/opt/chrome/policies/managed"),
+                       {QStringLiteral("/etc/opt/chrome/policies/managed")}),
         chromiumFamily("microsoft-edge", "Microsoft Edge", "com.microsoft.edgemac",
                        {QStringLiteral("msedge"), QStringLiteral("microsoft-edge")},
                        {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge-stable")},
                        {QStringLiteral("microsoft-edge-beta"), QStringLiteral("microsoft-edge-dev")},
-                       "microsoft-edge", "com.microsoft.Edge", "", "/etc/opt/edge/policies/managed"),
+                       "microsoft-edge", "com.microsoft.Edge", "",
+                       {QStringLiteral("/etc/opt/edge/policies/managed")}),
         chromiumFamily("brave", "Brave", "com.brave.Browser",
                        {QStringLiteral("brave"), QStringLiteral("brave-browser")},
                        {QStringLiteral("brave-browser"), QStringLiteral("brave")},
                        {QStringLiteral("brave-browser-stable")}, "BraveSoftware/Brave-Browser",
-                       "com.brave.Browser", "", "/etc/brave/policies/managed"),
+                       "com.brave.Browser", "", {QStringLiteral("/etc/brave/policies/managed")}),
         chromiumFamily("opera", "Opera", "com.operasoftware.Opera",
                        {QStringLiteral("opera"), QStringLiteral("opera-stable")}, {QStringLiteral("opera")},
-                       {}, "opera", "com.opera.Opera", "", ""),
+                       {}, "opera", "com.opera.Opera", "", {}),
         SupportedBrowser{QStringLiteral("firefox-esr"),
                          QStringLiteral("Firefox ESR"),
                          QStringLiteral("org.mozilla.firefox-esr"),
@@ -68,7 +71,7 @@ const QList<SupportedBrowser>& BrowserCatalog::all()
                          {},
                          {},
                          QStringLiteral("/usr/lib/mozilla/native-messaging-hosts"),
-                         QStringLiteral("/etc/firefox/policies/policies.json")},
+                         {QStringLiteral("/etc/firefox/policies/policies.json")}},
     };
     return browsers;
 }
@@ -87,7 +90,7 @@ const QList<SupportedBrowser>& BrowserCatalog::unreachable()
                          {},
                          QStringLiteral("org.mozilla.firefox"),
                          {},
-                         QStringLiteral("/etc/firefox/policies/policies.json")},
+                         {QStringLiteral("/etc/firefox/policies/policies.json")}},
     };
     return browsers;
 }

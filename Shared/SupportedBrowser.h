@@ -39,9 +39,9 @@ struct SupportedBrowser
     // The system-wide folder its package reads native-messaging host manifests from; empty where
     // none is documented.
     QString systemHostManifestFolder;
-    // The system-wide folder (Chromium family) or file (Firefox) an administrator's managed
-    // policies are read from; empty where none is documented.
-    QString managedPolicyPath;
+    // The system-wide folders (Chromium family) or files (Firefox) an administrator's managed
+    // policies are read from, for each of its packages; empty where none is documented.
+    QStringList managedPolicyPaths;
 
     // Every program name that starts it: processes, launchers and channels.
     QStringList programs() const { return processNames + launchers + channelPrograms; }

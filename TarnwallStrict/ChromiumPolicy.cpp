@@ -1,18 +1,20 @@
 #include "ChromiumPolicy.h"
 
+#include "Shared/BrowserCatalog.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 QStringList ChromiumPolicy::folders()
 {
-    return {
-        QStringLiteral("/etc/chromium/policies/managed"),
-        QStringLiteral("/etc/opt/chrome/policies/managed"),
-        QStringLiteral("/etc/brave/policies/managed"),
-        QStringLiteral("/etc/opt/edge/policies/managed"),
-        QStringLiteral("/etc/chromium-browser/policies/managed"),
-    };
+    // Every managed-policy folder the browser table names for the Chromium family.
+    QStringList folders;
+    for (const SupportedBrowser& browser : BrowserCatalog::all()) {
+        if (browser.family == SupportedBrowser::Family::Chromium)
+            folders += browser.managedPolicyPaths;
+    }
+    return folders;
 }
 
 QString ChromiumPolicy::fileName()
