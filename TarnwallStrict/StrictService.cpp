@@ -2,7 +2,7 @@
 
 #include "ChromiumPolicy.h"
 #include "HoldRules.h"
-#include "StrictLineDecoder.h"
+#include "Shared/Strict/StrictLineDecoder.h"
 #include "StrictLogging.h"
 
 #include <QDir>

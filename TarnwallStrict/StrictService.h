@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PolicyEnforcer.h"
-#include "StrictProtocol.h"
+#include "Shared/Strict/StrictProtocol.h"
 #include "StrictState.h"
 #include "StrictStateStore.h"
 #include "Shared/BootClock.h"

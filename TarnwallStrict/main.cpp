@@ -1,6 +1,6 @@
 #include "PolicyEnforcer.h"
 #include "StrictLogging.h"
-#include "StrictProtocol.h"
+#include "Shared/Strict/StrictProtocol.h"
 #include "StrictService.h"
 #include "StrictStateStore.h"
 #include "Shared/LogText.h"
