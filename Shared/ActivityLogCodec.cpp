@@ -33,16 +33,11 @@ QByteArray ActivityLogCodec::encode(const QList<BlockActivity>& entriesOldestFir
 Result<QList<BlockActivity>> ActivityLogCodec::decode(const QByteArray& bytes)
 {
     using R = Result<QList<BlockActivity>>;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return R::failure(QStringLiteral("not valid JSON at byte %1: %2")
-                              .arg(parseError.offset)
-                              .arg(parseError.errorString()));
-    if (!document.isObject())
-        return R::failure(QStringLiteral("expected a JSON object at the top"));
+    const Result<QJsonObject> document = JsonReader::topObject(bytes);
+    if (!document)
+        return R::failure(document.error());
 
-    JsonReader top(document.object(), QString());
+    JsonReader top(document.value(), QString());
     const int version = top.integer(QStringLiteral("version"), 1, 1'000'000);
     const QJsonArray array = top.array(QStringLiteral("entries"));
     if (top.failed())
@@ -66,10 +61,12 @@ Result<QList<BlockActivity>> ActivityLogCodec::decode(const QByteArray& bytes)
         activity.matchedDomain = r.string(QStringLiteral("matchedDomain"));
         activity.presetName = r.optionalString(QStringLiteral("presetName"));
         if (r.has(QStringLiteral("application"))) {
-            JsonReader closed(r.object(QStringLiteral("application")), r.pathOf(QStringLiteral("application")));
+            JsonReader closed(r.object(QStringLiteral("application")),
+                              r.pathOf(QStringLiteral("application")));
             ClosedApplication application;
             application.desktopFileID = closed.string(QStringLiteral("desktopFileID"));
-            application.processID = closed.integer(QStringLiteral("processID"), 1, std::numeric_limits<int>::max());
+            application.processID =
+                closed.integer(QStringLiteral("processID"), 1, std::numeric_limits<int>::max());
             if (closed.failed())
                 return R::failure(closed.error());
             activity.application = application;

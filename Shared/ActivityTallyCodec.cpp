@@ -17,7 +17,8 @@ QJsonObject encodeCounts(const QMap<QString, qint64>& counts)
     return object;
 }
 
-bool decodeCounts(const QJsonObject& object, const QString& path, QMap<QString, qint64>& counts, QString* error)
+bool decodeCounts(const QJsonObject& object, const QString& path, QMap<QString, qint64>& counts,
+                  QString* error)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QString where = path + QStringLiteral(".\"") + it.key() + u'"';
@@ -56,16 +57,11 @@ QByteArray ActivityTallyCodec::encode(const ActivityTally& tally)
 Result<ActivityTally> ActivityTallyCodec::decode(const QByteArray& bytes)
 {
     using R = Result<ActivityTally>;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return R::failure(QStringLiteral("not valid JSON at byte %1: %2")
-                              .arg(parseError.offset)
-                              .arg(parseError.errorString()));
-    if (!document.isObject())
-        return R::failure(QStringLiteral("expected a JSON object at the top"));
+    const Result<QJsonObject> document = JsonReader::topObject(bytes);
+    if (!document)
+        return R::failure(document.error());
 
-    JsonReader top(document.object(), QString());
+    JsonReader top(document.value(), QString());
     const int version = top.integer(QStringLiteral("version"), 1, 1'000'000);
     const QJsonArray array = top.array(QStringLiteral("days"));
     if (top.failed())

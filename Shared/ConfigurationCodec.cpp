@@ -195,18 +195,11 @@ QByteArray ConfigurationCodec::encode(const BlockConfigurationSnapshot& snapshot
 
 Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return Result<BlockConfigurationSnapshot>::failure(QStringLiteral("not valid JSON at byte %1: %2")
-                                                               .arg(parseError.offset)
-                                                               .arg(parseError.errorString()));
-    }
-    if (!document.isObject())
-        return Result<BlockConfigurationSnapshot>::failure(
-            QStringLiteral("expected a JSON object at the top"));
+    const Result<QJsonObject> document = JsonReader::topObject(bytes);
+    if (!document)
+        return Result<BlockConfigurationSnapshot>::failure(document.error());
 
-    JsonReader top(document.object(), QString());
+    JsonReader top(document.value(), QString());
     const int version = top.integer(QStringLiteral("version"), 1, 1'000'000);
     if (top.failed())
         return Result<BlockConfigurationSnapshot>::failure(top.error());
@@ -222,8 +215,8 @@ Result<BlockConfigurationSnapshot> ConfigurationCodec::decode(const QByteArray& 
     snapshot.sites = decodeList<BlockedSite>(top, QStringLiteral("sites"), &error, decodeSite);
     // Optional: files written before applications could be blocked have no such list.
     if (error.isEmpty() && top.has(QStringLiteral("applications")))
-        snapshot.applications = decodeList<BlockedApplication>(top, QStringLiteral("applications"), &error,
-                                                               decodeApplication);
+        snapshot.applications =
+            decodeList<BlockedApplication>(top, QStringLiteral("applications"), &error, decodeApplication);
     if (error.isEmpty())
         snapshot.presets = decodeList<Preset>(top, QStringLiteral("presets"), &error, decodePreset);
     if (error.isEmpty())

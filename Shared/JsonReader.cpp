@@ -1,5 +1,7 @@
 #include "JsonReader.h"
 
+#include <QJsonDocument>
+
 #include "IsoTime.h"
 
 #include <QRegularExpression>
@@ -66,6 +68,19 @@ int JsonReader::integer(const QString& key, int minimum, int maximum)
         return minimum;
     }
     return static_cast<int>(number);
+}
+
+Result<QJsonObject> JsonReader::topObject(const QByteArray& bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Result<QJsonObject>::failure(QStringLiteral("not valid JSON at byte %1: %2")
+                                                .arg(parseError.offset)
+                                                .arg(parseError.errorString()));
+    if (!document.isObject())
+        return Result<QJsonObject>::failure(QStringLiteral("expected a JSON object at the top"));
+    return document.object();
 }
 
 std::optional<QUuid> JsonReader::uuidFromText(const QString& text)

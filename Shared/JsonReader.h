@@ -32,6 +32,8 @@ public:
     // Whether the key is present with a value other than null (for optional fields).
     bool has(const QString& key) const;
 
+    // The top object of a stored document; not JSON, or JSON of another shape, is the failure.
+    static Result<QJsonObject> topObject(const QByteArray& bytes);
     // Reads the object at index of an array, under the path "key[index]".
     static std::optional<QJsonObject> objectAt(const QJsonArray& array, qsizetype index,
                                                const QString& arrayPath, QString* error);
