@@ -10,9 +10,9 @@
 #include <chrono>
 #include <memory>
 
-// The workspace as /proc shows it: the main processes of the supported Chromium-family
-// browsers that belong to this user, in process-id order. Helper processes (those started with
-// a "--type=" switch) are not applications. The frontmost application is the owner of the
+// The workspace as /proc shows it: the main processes of the browsers of the browser table
+// (those Tarnwall blocks in and those it cannot) that belong to this user, in process-id order.
+// Helper processes (BrowserInstance::isHelperProcess) are not applications. The frontmost application is the owner of the
 // active window, when a source for it is given and can tell: the browser whose main process
 // owns the window or is its owner's parent, else the owner itself (with no bundle
 // identifier).
@@ -37,7 +37,7 @@ public:
     QList<RunningApplication> runningApplications() override;
     bool openURL(const QString& url) override;
 
-    // The browser a command line starts, if it is a supported browser's main process.
+    // The browser a command line starts, if it is the main process of a browser of the table.
     static std::optional<RunningApplication> identifyBrowser(const QStringList& arguments,
                                                              qint64 processIdentifier);
 
