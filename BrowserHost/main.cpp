@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 #include "Browsers/ExtensionIdentity.h"
 #include "HostLogging.h"
+#include "Platform/linux/BrowserInstance.h"
 #include "Platform/linux/HostPresence.h"
 #include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
@@ -16,12 +17,19 @@
 #include <unistd.h>
 
 namespace {
-// The browser is the process that started the host.
-const SupportedBrowser* startingBrowser()
+// The browser is the process that started the host, or the main process of the helper that did.
+HostPresence::Host startingBrowser(const SupportedBrowser*& browser)
 {
-    const QStringList arguments = ProcFiles::commandLine(QStringLiteral("/proc"), ::getppid());
-    return arguments.isEmpty() ? nullptr
-                               : BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
+    const QString proc = QStringLiteral("/proc");
+    HostPresence::Host host;
+    host.browserProcess = BrowserInstance::mainProcess(proc, ::getppid()).value_or(::getppid());
+    const QStringList arguments = ProcFiles::commandLine(proc, host.browserProcess);
+    browser = BrowserCatalog::anyForProcessName(BrowserInstance::programName(arguments));
+    // Only a supported browser loads the extension; a name not in the table (a renamed
+    // program) is served as the first one.
+    host.browserName = (browser ? *browser : BrowserCatalog::all().first()).name;
+    host.profileFolder = BrowserInstance::profileFolder(arguments);
+    return host;
 }
 } // namespace
 
@@ -40,10 +48,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    const SupportedBrowser* browser = startingBrowser();
+    const SupportedBrowser* browser = nullptr;
+    const HostPresence::Host started = startingBrowser(browser);
     const SupportedBrowser& served = browser ? *browser : BrowserCatalog::all().first();
     HostPresence presence;
-    if (const Result<void> announced = presence.announce(served.name); !announced)
+    if (const Result<void> announced = presence.announce(started); !announced)
         qCWarning(lcBrowserHost).noquote() << QStringLiteral("无法登记连接状态：") + announced.error();
 
     StandardStreams streams;
@@ -55,7 +64,7 @@ int main(int argc, char* argv[])
     dependencies.store = std::make_unique<ConfigurationStore>();
     dependencies.calendar = &Calendar::current;
     dependencies.browser =
-        RunningApplication{served.bundleIdentifier, served.displayName, qint64(::getppid())};
+        RunningApplication{served.bundleIdentifier, served.displayName, started.browserProcess};
     BrowserHost host(std::move(dependencies), &session);
 
     QObject::connect(&streams, &StandardStreams::received, &session, &ExtensionSession::receive);

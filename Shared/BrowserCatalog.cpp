@@ -21,6 +21,32 @@ SupportedBrowser chromiumFamily(const char* name, const char* displayName, const
                             std::move(policies)};
 }
 
+QStringList strings(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
+SupportedBrowser unreachableBrowser(const char* name, const char* displayName, const char* identifier,
+                                    std::initializer_list<const char*> processNames,
+                                    std::initializer_list<const char*> launchers, const char* flatpakId,
+                                    const char* policies = "")
+{
+    return SupportedBrowser{QString::fromLatin1(name),
+                            QString::fromLatin1(displayName),
+                            QString::fromLatin1(identifier),
+                            Family::Unreachable,
+                            strings(processNames),
+                            strings(launchers),
+                            {},
+                            {},
+                            QString::fromLatin1(flatpakId),
+                            {},
+                            *policies ? QStringList{QString::fromLatin1(policies)} : QStringList()};
+}
+
 const SupportedBrowser* findIn(const QList<SupportedBrowser>& browsers, auto matches)
 {
     for (const SupportedBrowser& browser : browsers) {
@@ -78,19 +104,41 @@ const QList<SupportedBrowser>& BrowserCatalog::all()
 
 const QList<SupportedBrowser>& BrowserCatalog::unreachable()
 {
+    // Each with the file names its packages give the main process (the tarball's, the .deb's,
+    // the snap's and the Flatpak's), the programs they put on PATH and the Flatpak id.
     static const QList<SupportedBrowser> browsers{
-        // Mozilla's own build and the snap accept only extensions Mozilla signed.
-        SupportedBrowser{QStringLiteral("firefox"),
-                         QStringLiteral("Firefox"),
-                         QStringLiteral("org.mozilla.firefox"),
-                         Family::Unreachable,
-                         {QStringLiteral("firefox"), QStringLiteral("firefox-bin")},
-                         {QStringLiteral("firefox")},
-                         {},
-                         {},
-                         QStringLiteral("org.mozilla.firefox"),
-                         {},
-                         {QStringLiteral("/etc/firefox/policies/policies.json")}},
+        // Mozilla's own build (tarball, .deb, snap, Flatpak) accepts only extensions Mozilla signed.
+        unreachableBrowser("firefox", "Firefox", "org.mozilla.firefox",
+                           {"firefox", "firefox-bin", "firefox-beta", "firefox-nightly", "firefox-devedition"},
+                           {"firefox", "firefox-beta", "firefox-nightly", "firefox-devedition"},
+                           "org.mozilla.firefox", "/etc/firefox/policies/policies.json"),
+        unreachableBrowser("librewolf", "LibreWolf", "io.gitlab.librewolf-community",
+                           {"librewolf", "librewolf-bin"}, {"librewolf"}, "io.gitlab.librewolf-community"),
+        unreachableBrowser("floorp", "Floorp", "one.ablaze.floorp", {"floorp", "floorp-bin"}, {"floorp"},
+                           "one.ablaze.floorp"),
+        unreachableBrowser("waterfox", "Waterfox", "net.waterfox.waterfox", {"waterfox", "waterfox-bin"},
+                           {"waterfox"}, "net.waterfox.waterfox"),
+        // Chromium-based, but its extension folders and host manifests are its own.
+        unreachableBrowser("vivaldi", "Vivaldi", "com.vivaldi.Vivaldi", {"vivaldi-bin"},
+                           {"vivaldi", "vivaldi-stable", "vivaldi-snapshot"}, "com.vivaldi.Vivaldi"),
+        // Its pages run in WebKitWebProcess children, which are programs of their own.
+        unreachableBrowser("epiphany", "GNOME Web", "org.gnome.Epiphany", {"epiphany", "epiphany-browser"},
+                           {"epiphany", "epiphany-browser"}, "org.gnome.Epiphany"),
+        // Falkon's, Konqueror's and qutebrowser's pages run in QtWebEngineProcess children.
+        unreachableBrowser("falkon", "Falkon", "org.kde.falkon", {"falkon"}, {"falkon"}, "org.kde.falkon"),
+        unreachableBrowser("konqueror", "Konqueror", "org.kde.konqueror", {"konqueror"}, {"konqueror"},
+                           "org.kde.konqueror"),
+        // A Python program: BrowserInstance::programName reads the script's name.
+        unreachableBrowser("qutebrowser", "qutebrowser", "org.qutebrowser.qutebrowser", {"qutebrowser"},
+                           {"qutebrowser"}, "org.qutebrowser.qutebrowser"),
+        unreachableBrowser("midori", "Midori", "org.midori_browser.Midori", {"midori"}, {"midori"},
+                           "org.midori_browser.Midori"),
+        unreachableBrowser("palemoon", "Pale Moon", "org.palemoon.palemoon", {"palemoon"}, {"palemoon"}, ""),
+        unreachableBrowser("seamonkey", "SeaMonkey", "org.seamonkey-project.seamonkey",
+                           {"seamonkey", "seamonkey-bin"}, {"seamonkey"}, ""),
+        // The bundle's browser is firefox.real, started by its start-tor-browser script.
+        unreachableBrowser("torbrowser", "Tor Browser", "org.torproject.torbrowser", {"firefox.real"},
+                           {"torbrowser-launcher", "start-tor-browser"}, "org.torproject.torbrowser-launcher"),
     };
     return browsers;
 }

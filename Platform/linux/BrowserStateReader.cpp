@@ -1,6 +1,7 @@
 #include "BrowserStateReader.h"
 
 #include "Browsers/ExtensionIdentity.h"
+#include "Platform/linux/BrowserInstance.h"
 #include "Platform/linux/ProcFiles.h"
 #include "Shared/BrowserCatalog.h"
 
@@ -92,11 +93,9 @@ QList<BrowserStateReader::Process> BrowserStateReader::runningBrowsers() const
         if (arguments.isEmpty())
             continue;
         const SupportedBrowser* browser =
-            BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
-        // Helper processes carry --type= (Chromium) or -contentproc (Firefox); only the
-        // browser's own process counts.
-        if (!browser || arguments.filter(QStringLiteral("--type=")).size() > 0 ||
-            arguments.contains(QStringLiteral("-contentproc")))
+            BrowserCatalog::forProcessName(BrowserInstance::programName(arguments));
+        // Only the browser's own process counts, not its helpers.
+        if (!browser || BrowserInstance::isHelperProcess(arguments))
             continue;
         const bool debugging = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
             return argument.startsWith(QStringLiteral("--remote-debugging-port")) ||

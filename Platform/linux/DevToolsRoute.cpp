@@ -1,5 +1,7 @@
 #include "DevToolsRoute.h"
 
+#include "Shared/BrowserCatalog.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -12,6 +14,10 @@ DevToolsRoute::DevToolsRoute(DevToolsEndpointLocator locator) : m_locator(std::m
 
 bool DevToolsRoute::reaches(const RunningApplication& browser)
 {
+    // A browser the debugging connection does not block in (Vivaldi, a Firefox) is not reached
+    // by it, whatever port it opened.
+    if (!browser.bundleIdentifier || !BrowserCatalog::isChromiumFamily(*browser.bundleIdentifier))
+        return false;
     const Result<DevToolsEndpoint> endpoint = m_locator.locate(browser.processIdentifier);
     if (!endpoint)
         return false;

@@ -1,9 +1,9 @@
 #include "ExtensionRoute.h"
 
+#include "Platform/linux/BrowserInstance.h"
 #include "Platform/linux/ProcFiles.h"
-#include "Shared/BrowserCatalog.h"
 
-#include <QFileInfo>
+#include <algorithm>
 
 ExtensionRoute::ExtensionRoute(HostPresence presence, QString procRoot)
     : m_presence(std::move(presence)), m_procRoot(std::move(procRoot))
@@ -14,7 +14,9 @@ bool ExtensionRoute::reaches(const RunningApplication& browser)
     const QStringList arguments = ProcFiles::commandLine(m_procRoot, browser.processIdentifier);
     if (arguments.isEmpty())
         return false;
-    const SupportedBrowser* supported =
-        BrowserCatalog::forProcessName(QFileInfo(arguments.first()).fileName());
-    return supported && m_presence.connectedBrowsers().contains(supported->name);
+    const QString profile = BrowserInstance::profileFolder(arguments);
+    const QList<HostPresence::Host> hosts = m_presence.running();
+    return std::any_of(hosts.cbegin(), hosts.cend(), [&](const HostPresence::Host& host) {
+        return host.browserProcess == browser.processIdentifier && host.profileFolder == profile;
+    });
 }

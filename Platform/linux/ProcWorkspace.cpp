@@ -1,5 +1,6 @@
 #include "ProcWorkspace.h"
 
+#include "Platform/linux/BrowserInstance.h"
 #include "Platform/linux/ProcFiles.h"
 #include "Shared/BrowserCatalog.h"
 
@@ -31,17 +32,11 @@ ProcWorkspace::ProcWorkspace(QString procRoot, std::shared_ptr<ActiveWindowSourc
 std::optional<RunningApplication> ProcWorkspace::identifyBrowser(const QStringList& arguments,
                                                                  qint64 processIdentifier)
 {
-    if (arguments.isEmpty())
+    if (arguments.isEmpty() || BrowserInstance::isHelperProcess(arguments))
         return std::nullopt;
-    for (const QString& argument : arguments) {
-        // A Chromium helper (--type=renderer) or a Firefox content process (-contentproc).
-        if (argument.startsWith(QStringLiteral("--type=")) || argument == QStringLiteral("-contentproc"))
-            return std::nullopt;
-    }
-    // Firefox ESR is listed too: the engine has no automation for it, but the lock's watch
-    // looks at it.
-    const QString executable = QFileInfo(arguments.first()).fileName();
-    if (const SupportedBrowser* browser = BrowserCatalog::forProcessName(executable))
+    // Browsers Tarnwall cannot block in are listed too, under identifiers of their own that no
+    // browser automation reaches: only the lock's watch looks at them.
+    if (const SupportedBrowser* browser = BrowserCatalog::anyForProcessName(BrowserInstance::programName(arguments)))
         return RunningApplication{browser->bundleIdentifier, browser->displayName, processIdentifier};
     return std::nullopt;
 }

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <memory>
 
-// The workspace as /proc shows it: the main processes of the browsers of the browser table that
-// belong to this user, in process-id order. Helper processes (those started with a "--type="
-// switch, Firefox's "-contentproc" children) are not applications. The frontmost application is
-// the owner of the active window, when a source for it is given and can tell: the browser whose
-// main process owns the window or is its owner's parent, else the owner itself (with no bundle
-// identifier).
+// The workspace as /proc shows it: the main processes of the browsers of the browser table
+// (those Tarnwall blocks in and those it cannot) that belong to this user, in process-id order.
+// Helper processes (BrowserInstance::isHelperProcess) are not applications. The frontmost
+// application is the owner of the active window, when a source for it is given and can tell: the
+// browser whose main process owns the window or is its owner's parent, else the owner itself
+// (with no bundle identifier).
 //
 // The list is asked for several times a second on a desktop of hundreds of processes, so a look
 // costs little and does not grow with them. The kernel hands out process ids in turn and tells
@@ -49,7 +49,7 @@ public:
     QList<RunningApplication> runningApplications() override;
     bool openURL(const QString& url) override;
 
-    // The browser a command line starts, if it is a supported browser's main process.
+    // The browser a command line starts, if it is the main process of a browser of the table.
     static std::optional<RunningApplication> identifyBrowser(const QStringList& arguments,
                                                              qint64 processIdentifier);
 

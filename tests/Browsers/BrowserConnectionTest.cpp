@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -81,6 +83,16 @@ protected:
                 return state.connection;
         }
         return BrowserState::Connection::NotInstalled;
+    }
+
+    // A host's file in the runtime folder, as the host writes it for the browser that started it.
+    void announce(qint64 host, const char* browser, qint64 browserProcess, const QString& profile = {}) const
+    {
+        const QJsonObject object{{QStringLiteral("browser"), QString::fromLatin1(browser)},
+                                 {QStringLiteral("browserProcess"), browserProcess},
+                                 {QStringLiteral("profile"), profile}};
+        writeFile(m_dir.path() + QStringLiteral("/run/") + QString::number(host),
+                  QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
 
     QTemporaryDir m_dir;
@@ -153,9 +165,10 @@ TEST_F(BrowserConnectionTest, EachStateIsToldApart)
     EXPECT_EQ(stateOf(QStringLiteral("google-chrome"), {}), Connection::ThroughDebuggingSwitch);
 
     // A host announced for chromium whose process runs; a stale announcement does not count.
-    writeFile(m_dir.path() + QStringLiteral("/run/43"), "chromium");
-    writeFile(m_dir.path() + QStringLiteral("/run/44"), "google-chrome");
-    m_proc.write({.pid = 43, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}});
+    announce(43, "chromium", 41);
+    announce(44, "google-chrome", 42);
+    m_proc.write(
+        {.pid = 43, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}, .parent = 41});
     EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ThroughExtension);
     EXPECT_EQ(stateOf(QStringLiteral("google-chrome"), {}), Connection::ThroughDebuggingSwitch);
 
@@ -166,33 +179,85 @@ TEST_F(BrowserConnectionTest, EachStateIsToldApart)
     EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ExtensionRemoved);
 }
 
-// A connected browser must count as reached, or a lock would close it as one Tarnwall cannot see.
-TEST_F(BrowserConnectionTest, TheExtensionRouteReachesABrowserOnlyWhileItsHostRuns)
+// A connected browser must count as reached, or a lock would close it as one Tarnwall cannot
+// see; and only the instance that runs the extension counts, or a second instance beside it
+// would stay open during a lock with every site loading.
+TEST_F(BrowserConnectionTest, TheExtensionRouteReachesOnlyTheBrowserInstanceWhoseHostRuns)
 {
     ExtensionRoute route(HostPresence(m_dir.path() + QStringLiteral("/run"), m_proc.root()), m_proc.root());
+    const QByteArray host = "/usr/libexec/TarnwallBrowserHost";
+    const QString ownProfile = m_dir.path() + QStringLiteral("/other-profile");
+    const QByteArray ownProfileSwitch = "--user-data-dir=" + ownProfile.toUtf8();
+    // 41 runs the extension and started host 43; 51 is the same browser with a profile folder
+    // of its own; 61 is Firefox ESR, which starts its host from its main process too.
     m_proc.write({.pid = 41, .arguments = {"/usr/lib/chromium/chromium", "--no-first-run"}});
-    m_proc.write({.pid = 42, .arguments = {"/opt/google/chrome/chrome"}});
-    const RunningApplication chromium{std::nullopt, QStringLiteral("Chromium"), 41};
-    const RunningApplication chrome{std::nullopt, QStringLiteral("Google Chrome"), 42};
-    EXPECT_FALSE(route.reaches(chromium));
+    m_proc.write({.pid = 42, .arguments = {"/usr/lib/chromium/chromium", "--type=utility"}, .parent = 41});
+    m_proc.write({.pid = 51, .arguments = {"/usr/lib/chromium/chromium", ownProfileSwitch}});
+    m_proc.write({.pid = 61, .arguments = {"/usr/lib/firefox-esr/firefox-esr", "-profile", "/tmp/p"}});
 
-    writeFile(m_dir.path() + QStringLiteral("/run/43"), "chromium");
-    EXPECT_FALSE(route.reaches(chromium)) << "an announcement whose host is gone";
-    m_proc.write({.pid = 43, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}});
-    EXPECT_TRUE(route.reaches(chromium));
-    EXPECT_FALSE(route.reaches(chrome));
-    EXPECT_FALSE(route.reaches(RunningApplication{std::nullopt, std::nullopt, 99})) << "a browser that ended";
-
-    // Firefox ESR's host is started by its main process like any other.
-    m_proc.write({.pid = 44, .arguments = {"/usr/lib/firefox-esr/firefox-esr"}});
-    const RunningApplication firefox{std::nullopt, QStringLiteral("Firefox ESR"), 44};
-    EXPECT_FALSE(route.reaches(firefox));
-    writeFile(m_dir.path() + QStringLiteral("/run/45"), "firefox-esr");
-    m_proc.write({.pid = 45,
-                  .arguments = {"/usr/libexec/TarnwallBrowserHost",
-                                "/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json",
-                                "tarnwall@tarnwall.io"}});
-    EXPECT_TRUE(route.reaches(firefox));
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        qint64 judged;
+        bool reached;
+    } cases[] = {
+        {"no host at all", [] {}, 41, false},
+        {"a file whose host is gone", [&] { announce(43, "chromium", 41); }, 41, false},
+        {"the right instance",
+         [&] {
+             m_proc.write({.pid = 43, .arguments = {host, "chrome-extension://x/"}, .parent = 41});
+         },
+         41, true},
+        {"the same name with another profile folder", [] {}, 51, false},
+        {"the host of another instance naming this one",
+         [&] {
+             // Another session's host (started by 41) claims 51; it never counts for 51.
+             announce(44, "chromium", 51, ownProfile);
+             m_proc.write({.pid = 44, .arguments = {host, "chrome-extension://x/"}, .parent = 41});
+         },
+         51, false},
+        {"a host started by the browser's helper process",
+         [&] {
+             announce(45, "chromium", 41);
+             m_proc.write({.pid = 45, .arguments = {host, "chrome-extension://x/"}, .parent = 42});
+             m_proc.remove(43);
+         },
+         41, true},
+        {"a file naming the process with another profile folder",
+         [&] {
+             announce(45, "chromium", 41, ownProfile);
+         },
+         41, false},
+        {"a program of another name that is not the host",
+         [&] {
+             announce(46, "chromium", 51, ownProfile);
+             m_proc.write({.pid = 46, .arguments = {"/usr/bin/sleep", "600"}, .parent = 51});
+         },
+         51, false},
+        {"Firefox ESR's own host",
+         [&] {
+             announce(62, "firefox-esr", 61, QStringLiteral("/tmp/p"));
+             m_proc.write({.pid = 62,
+                           .arguments = {host, "/usr/lib/mozilla/native-messaging-hosts/io.tarnwall.browser_host.json",
+                                         "tarnwall@tarnwall.io"},
+                           .parent = 61});
+         },
+         61, true},
+        {"a browser that ended", [] {}, 99, false},
+        {"Chromium's command line as one string, with a profile folder of its own",
+         [&] {
+             m_proc.write({.pid = 71, .arguments = {"/usr/lib/chromium/chromium --no-first-run " + ownProfileSwitch}});
+             announce(72, "chromium", 71, ownProfile);
+             m_proc.write({.pid = 72, .arguments = {host, "chrome-extension://x/"}, .parent = 71});
+         },
+         71, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(route.reaches(RunningApplication{std::nullopt, QStringLiteral("Browser"), c.judged}), c.reached);
+    }
 }
 
 TEST(BrowserStateTest, TheWordsSayWhetherARestartIsStillNeeded)

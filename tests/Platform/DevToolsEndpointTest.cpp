@@ -230,6 +230,9 @@ TEST_F(DevToolsEndpointLocatorTest, TheRouteReachesABrowserOnlyWhileItsPortAnswe
     const RunningApplication without{QStringLiteral("com.google.Chrome"), QStringLiteral("Chromium"), 51};
     EXPECT_TRUE(route.reaches(reached));
     EXPECT_FALSE(route.reaches(without));
+    // The same answering port, opened by a browser the debugging connection does not block in.
+    m_proc.write({.pid = 52, .arguments = {"/opt/vivaldi/vivaldi-bin", profile(), "--remote-debugging-port=0"}});
+    EXPECT_FALSE(route.reaches(RunningApplication{QStringLiteral("com.vivaldi.Vivaldi"), QStringLiteral("Vivaldi"), 52}));
 
     server.close();
     EXPECT_FALSE(route.reaches(reached)) << "a port file naming a closed port";

@@ -1,15 +1,19 @@
 #include "Platform/linux/ProcWorkspace.h"
+#include "Shared/BrowserCatalog.h"
 #include "tests/Platform/FakeProc.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -72,38 +76,80 @@ TEST(ProcWorkspaceTest, LimitedToAProcessTreeSeesOnlyTheBrowsersStartedInIt)
     EXPECT_EQ(inTree.first().processIdentifier, 30);
 }
 
-TEST(ProcWorkspaceTest, IdentifiesEachSupportedBrowser)
+// Every browser of the table is listed under its own identifier, from each of its packages'
+// main processes; none of their helper processes is, or the watch would close a browser's
+// page process as if it were a second browser.
+TEST(ProcWorkspaceTest, IdentifiesEachBrowserOfTheTableByItsMainProcessOnly)
 {
     const struct
     {
-        const char* executable;
-        const char* bundleID;
+        std::vector<const char*> arguments;
+        const char* bundleID; // nullptr: not a browser's main process
     } cases[] = {
-        {"/usr/bin/chromium", "org.chromium.Chromium"},
-        {"/opt/google/chrome/chrome", "com.google.Chrome"},
-        {"msedge", "com.microsoft.edgemac"},
-        {"/usr/bin/brave-browser", "com.brave.Browser"},
-        {"/usr/lib/x86_64-linux-gnu/opera/opera", "com.operasoftware.Opera"},
-        {"/usr/lib/firefox-esr/firefox-esr", "org.mozilla.firefox-esr"},
+        {{"/usr/bin/chromium"}, "org.chromium.Chromium"},
+        {{"/opt/google/chrome/chrome"}, "com.google.Chrome"},
+        {{"msedge"}, "com.microsoft.edgemac"},
+        {{"/usr/bin/brave-browser"}, "com.brave.Browser"},
+        {{"/usr/lib/x86_64-linux-gnu/opera/opera"}, "com.operasoftware.Opera"},
+        {{"/usr/lib/firefox-esr/firefox-esr"}, "org.mozilla.firefox-esr"},
+        // Chromium replaces its command line with one string of its arguments.
+        {{"/usr/lib/chromium/chromium --no-first-run --user-data-dir=/tmp/p"}, "org.chromium.Chromium"},
+        {{"/opt/Some Browser/chrome"}, "com.google.Chrome"},
+        // Browsers no route reaches.
+        {{"/usr/lib/firefox/firefox"}, "org.mozilla.firefox"},
+        {{"/opt/firefox/firefox-bin"}, "org.mozilla.firefox"},
+        {{"/snap/firefox/4336/usr/lib/firefox/firefox"}, "org.mozilla.firefox"},
+        {{"/app/lib/firefox/firefox", "--name", "org.mozilla.firefox"}, "org.mozilla.firefox"},
+        {{"/usr/lib/firefox-nightly/firefox-nightly"}, "org.mozilla.firefox"},
+        {{"/usr/share/librewolf/librewolf"}, "io.gitlab.librewolf-community"},
+        {{"/usr/lib/floorp/floorp"}, "one.ablaze.floorp"},
+        {{"/usr/lib/waterfox/waterfox"}, "net.waterfox.waterfox"},
+        {{"/opt/vivaldi/vivaldi-bin"}, "com.vivaldi.Vivaldi"},
+        {{"/usr/bin/epiphany"}, "org.gnome.Epiphany"},
+        {{"/usr/bin/epiphany-browser"}, "org.gnome.Epiphany"},
+        {{"/usr/bin/falkon"}, "org.kde.falkon"},
+        {{"/usr/bin/konqueror", "-session", "x"}, "org.kde.konqueror"},
+        {{"/usr/bin/python3", "/usr/bin/qutebrowser"}, "org.qutebrowser.qutebrowser"},
+        {{"python3", "-I", "-m", "qutebrowser"}, "org.qutebrowser.qutebrowser"},
+        {{"/usr/bin/midori"}, "org.midori_browser.Midori"},
+        {{"/usr/lib/palemoon/palemoon"}, "org.palemoon.palemoon"},
+        {{"/usr/lib/seamonkey/seamonkey"}, "org.seamonkey-project.seamonkey"},
+        {{"/home/u/tor-browser/Browser/firefox.real", "--class", "Tor Browser"}, "org.torproject.torbrowser"},
+        // Helpers, page processes and programs that only resemble a browser.
+        {{"chrome", "--type=gpu-process"}, nullptr},
+        {{"/opt/vivaldi/vivaldi-bin", "--type=renderer"}, nullptr},
+        {{"/usr/lib/chromium/chromium --type=zygote --no-zygote-sandbox"}, nullptr},
+        {{"/usr/lib/firefox-esr/firefox-esr", "-contentproc", "-isForBrowser"}, nullptr},
+        {{"/usr/lib/firefox/firefox", "-contentproc", "-isForBrowser", "{a1}", "5", "tab"}, nullptr},
+        {{"/usr/lib/firefox/firefox", "-forkserver"}, nullptr},
+        {{"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess", "7", "42"}, nullptr},
+        {{"/usr/lib/qt6/libexec/QtWebEngineProcess", "--type=renderer"}, nullptr},
+        {{"/usr/lib/x86_64-linux-gnu/qt5/libexec/QtWebEngineProcess"}, nullptr},
+        {{"/usr/lib/firefox/crashhelper"}, nullptr},
+        {{"/usr/bin/python3", "/usr/bin/unattended-upgrade"}, nullptr},
+        {{"/usr/bin/python3"}, nullptr},
+        {{"/usr/sbin/tor", "-f", "torrc"}, nullptr},
+        {{}, nullptr},
     };
-    QSet<QString> identities;
+    QHash<QString, QString> identities;
     for (const auto& c : cases) {
-        const auto browser = ProcWorkspace::identifyBrowser({QString::fromLatin1(c.executable)}, 1);
-        ASSERT_TRUE(browser) << c.executable;
-        EXPECT_EQ(browser->bundleIdentifier, QString::fromLatin1(c.bundleID)) << c.executable;
-        EXPECT_TRUE(browser->localizedName) << c.executable;
-        identities.insert(*browser->bundleIdentifier);
+        QStringList arguments;
+        for (const char* argument : c.arguments)
+            arguments.append(QString::fromLatin1(argument));
+        const auto browser = ProcWorkspace::identifyBrowser(arguments, 1);
+        const std::string shown = arguments.join(u' ').toStdString();
+        if (!c.bundleID) {
+            EXPECT_FALSE(browser) << shown << " is listed as " << browser->bundleIdentifier->toStdString();
+            continue;
+        }
+        ASSERT_TRUE(browser) << shown;
+        EXPECT_EQ(browser->bundleIdentifier, QString::fromLatin1(c.bundleID)) << shown;
+        EXPECT_TRUE(browser->localizedName) << shown;
+        identities.insert(*browser->bundleIdentifier, *browser->localizedName);
     }
-    // Each browser keeps its own identity.
-    EXPECT_EQ(identities.size(), std::size(cases));
-    // Mozilla's own build takes signed extensions only: nothing of Tarnwall's can reach it.
-    EXPECT_FALSE(ProcWorkspace::identifyBrowser({QStringLiteral("/usr/bin/firefox")}, 1));
-    EXPECT_FALSE(
-        ProcWorkspace::identifyBrowser({QStringLiteral("chrome"), QStringLiteral("--type=gpu-process")}, 1));
-    EXPECT_FALSE(
-        ProcWorkspace::identifyBrowser({QStringLiteral("/usr/lib/firefox-esr/firefox-esr"),
-                                        QStringLiteral("-contentproc"), QStringLiteral("-isForBrowser")},
-                                       1));
+    // Each browser keeps its own identity and name.
+    EXPECT_EQ(identities.size(), BrowserCatalog::all().size() + BrowserCatalog::unreachable().size());
+    EXPECT_EQ(QSet<QString>(identities.cbegin(), identities.cend()).size(), identities.size());
 }
 
 TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)

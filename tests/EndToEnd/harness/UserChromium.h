@@ -22,6 +22,7 @@ public:
                        const QStringList& extraArguments = {});
     void stop();
     qint64 processId() const { return m_browser.processId(); }
+    bool isRunning() const { return m_browser.state() != QProcess::NotRunning; }
     // Opens the address in a new tab of the running browser.
     Result<void> open(const QString& url);
 
