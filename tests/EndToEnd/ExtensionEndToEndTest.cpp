@@ -55,7 +55,9 @@ protected:
                                                      m_pages.url(QStringLiteral("first.blocked.test")));
         if (!started)
             GTEST_SKIP() << "chromium cannot be started here: " << started.error().toStdString();
-        ASSERT_TRUE(isRecorded(QStringLiteral("first.blocked.test"), 30000))
+        // The browser installs the extension on this first start, which on a loaded machine (the
+        // parallel suite on two cores) has taken longer than 30 s.
+        ASSERT_TRUE(isRecorded(QStringLiteral("first.blocked.test"), 60000))
             << m_browser.output().toStdString();
     }
 
