@@ -156,9 +156,7 @@ protected:
         if (!bus.isConnected())
             GTEST_SKIP() << "no session bus (the suite runs under dbus-run-session)";
         m_clock.start();
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
-                                       QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(m_service.registerOn(bus));
         const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
         ASSERT_FALSE(sleep.isEmpty());
         const QString browser = m_home.path() + QStringLiteral("/chromium");
@@ -174,8 +172,7 @@ protected:
             m_browser.kill();
             m_browser.waitForFinished(5000);
         }
-        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        NotificationService::unregisterFrom(QDBusConnection::sessionBus());
     }
 
     QElapsedTimer m_clock;

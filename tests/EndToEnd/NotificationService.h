@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -24,6 +25,19 @@ public:
     explicit NotificationService(const QElapsedTimer& clock) : m_clock(clock) {}
 
     QList<Notice> notices;
+
+    // Takes the service's name on the bus; false when another holds it.
+    bool registerOn(QDBusConnection bus)
+    {
+        return bus.registerService(QStringLiteral("org.freedesktop.Notifications")) &&
+               bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                  QDBusConnection::ExportScriptableSlots);
+    }
+    static void unregisterFrom(QDBusConnection bus)
+    {
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
 
 public Q_SLOTS:
     Q_SCRIPTABLE uint Notify(const QString&, uint, const QString&, const QString& summary,

@@ -36,9 +36,7 @@ protected:
         if (!bus.isConnected())
             GTEST_SKIP() << "no session bus (the suite runs under dbus-run-session)";
         m_clock.start();
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_service,
-                                       QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(m_service.registerOn(bus));
         // The browsers' hosts and the agent share this runtime folder, as one user's session does.
         ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
         QFile::setPermissions(runtimeFolder(),
@@ -59,8 +57,7 @@ protected:
     void TearDown() override
     {
         m_agent.stop();
-        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        NotificationService::unregisterFrom(QDBusConnection::sessionBus());
         qputenv("XDG_RUNTIME_DIR", m_oldRuntimeFolder);
     }
 
