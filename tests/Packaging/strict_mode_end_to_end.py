@@ -125,10 +125,13 @@ def running_chromium(root, pages, hold_running=False):
     browser = Chromium(home, environment)
     before = pages.count(ALLOWED)
     browser.start(pages.url(ALLOWED, "/running"))
-    wait_until(lambda: pages.count(ALLOWED) > before, 60)
+    if not wait_until(lambda: pages.count(ALLOWED) > before, 60):
+        print("a Chromium started here did not load the allowed page within 60 s", flush=True)
     if not hold_running:
+        # Counted from this browser's own first request: the host has had requests before.
+        blocked_before = pages.count(BLOCKED)
         browser.open(pages.url(BLOCKED, "/before"))
-        wait_until(lambda: pages.count(BLOCKED) > 0, 20)
+        wait_until(lambda: pages.count(BLOCKED) > blocked_before, 20)
     return browser
 
 
