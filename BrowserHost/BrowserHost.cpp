@@ -17,10 +17,11 @@ BrowserHost::BrowserHost(Dependencies dependencies, ExtensionSession* session, Q
     platform.automation = std::make_shared<ExtensionBrowserAutomation>(session, browser);
     platform.navigation = m_interceptor;
     m_engine = std::make_unique<EngineHost>(std::move(dependencies.engine));
-    m_engine->setObservers(EngineHost::Observers{{}, {}, [](const QString& error) {
-                                                     qCCritical(lcBrowserHost).noquote()
-                                                         << QStringLiteral("记录拦截事件失败：") + error;
-                                                 }});
+    EngineHost::Observers observers;
+    observers.onBlockRecordFailure = [](const QString& error) {
+        qCCritical(lcBrowserHost).noquote() << QStringLiteral("记录拦截事件失败：") + error;
+    };
+    m_engine->setObservers(std::move(observers));
     m_timer.setInterval(kReloadIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &BrowserHost::reload);
 }

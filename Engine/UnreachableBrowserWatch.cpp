@@ -28,6 +28,20 @@ QString UnreachableBrowserWatch::body(const RunningApplication& browser, bool cl
                           : QStringLiteral("请按使用说明连接该浏览器。"));
 }
 
+QString UnreachableBrowserWatch::restartBody(const RunningApplication& browser, bool closes)
+{
+    const QString lead = nameOf(browser) + QStringLiteral(" 在严格模式开始前已启动，需重新打开才会受到限制。");
+    return lead + (closes ? QStringLiteral("它将在 10 秒后关闭，下次打开时会恢复标签页。")
+                          : QStringLiteral("请关闭后重新打开。"));
+}
+
+bool UnreachableBrowserWatch::needsRestart(const RunningApplication& browser) const
+{
+    return std::any_of(
+        m_dependencies.routes.cbegin(), m_dependencies.routes.cend(),
+        [&browser](const std::shared_ptr<BrowserRoute>& route) { return route->needsRestart(browser); });
+}
+
 bool UnreachableBrowserWatch::isReached(const RunningApplication& browser) const
 {
     return std::any_of(
@@ -47,8 +61,12 @@ void UnreachableBrowserWatch::check(qint64 nowMs, bool rulesInForce, bool closes
         fresh.browser = browser;
         fresh.firstSeenMs = nowMs;
         Watched watched = m_watched.value(browser.processIdentifier, fresh);
-        // Once reached, a browser stays reached for as long as this process runs.
-        if (!watched.reached)
+        // Once reached, a browser stays reached for as long as this process runs, unless what
+        // is in force changed in a way it takes in only when it starts again.
+        watched.needsRestart = needsRestart(browser);
+        if (watched.needsRestart)
+            watched.reached = false;
+        else if (!watched.reached)
             watched.reached = isReached(browser);
         if (!watched.reached && !watched.closed)
             tell(watched, nowMs, closes);
@@ -64,8 +82,10 @@ void UnreachableBrowserWatch::tell(Watched& watched, qint64 nowMs, bool closes)
         return;
     // A browser first told of without closing is told again before it is closed.
     if (!watched.notifiedAtMs || (closes && !watched.toldOfClosing)) {
-        if (m_dependencies.notifier)
-            m_dependencies.notifier->notify(summary(), body(browser, closes));
+        if (m_dependencies.notifier) {
+            m_dependencies.notifier->notify(summary(), watched.needsRestart ? restartBody(browser, closes)
+                                                                             : body(browser, closes));
+        }
         watched.notifiedAtMs = nowMs;
         watched.toldOfClosing = closes;
         qCWarning(lcAccessibility).noquote()

@@ -44,6 +44,8 @@ public:
     // The notice's texts.
     static QString summary();
     static QString body(const RunningApplication& browser, bool closes);
+    // The notice for a browser that has to start again to come under strict mode's policies.
+    static QString restartBody(const RunningApplication& browser, bool closes);
 
 private:
     struct Watched
@@ -51,12 +53,14 @@ private:
         RunningApplication browser;
         qint64 firstSeenMs = 0;
         bool reached = false;
+        bool needsRestart = false;
         std::optional<qint64> notifiedAtMs;
         bool toldOfClosing = false;
         bool closed = false;
     };
 
     bool isReached(const RunningApplication& browser) const;
+    bool needsRestart(const RunningApplication& browser) const;
     void tell(Watched& watched, qint64 nowMs, bool closes);
 
     Dependencies m_dependencies;

@@ -32,6 +32,8 @@ public:
     // The holds the service last accepted from this agent, by key.
     const QHash<QString, StrictProtocol::Request>& sent() const { return m_sent; }
     std::optional<bool> isAllowed() const { return m_allowed; }
+    // Whether the service holds a lock of this user's, released or not.
+    bool holds() const { return !m_sent.isEmpty(); }
 
 private:
     QHash<QString, StrictProtocol::Request> wanted(const BlockConfigurationSnapshot& snapshot, const QDateTime& now,

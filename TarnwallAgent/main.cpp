@@ -4,6 +4,7 @@
 #include "Platform/linux/IniUserDefaults.h"
 #include "Platform/linux/LinuxPlatform.h"
 #include "Platform/linux/ProcProcessTable.h"
+#include "Platform/linux/StrictPolicyRoute.h"
 #include "Shared/ActivationRules.h"
 #include "Shared/UserDefaultsKeys.h"
 #include "TarnwallAgent/AgentProgram.h"
@@ -28,11 +29,16 @@ std::optional<qint64> processTreeUnderTest()
 
 // Tells of browsers no route reaches on the desktop and closes them with SIGTERM. It looks at
 // the engine's own workspace: one look at the processes serves both.
-std::unique_ptr<UnreachableBrowserWatch> browserWatch(std::shared_ptr<Workspace> workspace)
+std::unique_ptr<UnreachableBrowserWatch> browserWatch(const TarnwallAgent::Dependencies& dependencies)
 {
     UnreachableBrowserWatch::Dependencies watch;
-    watch.workspace = std::move(workspace);
-    watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>()};
+    watch.workspace = dependencies.engine.platform.workspace;
+    StrictPolicyRoute::Dependencies strict;
+    strict.holding = [link = dependencies.strictMode.get()] { return link->holds(); };
+    strict.clock = dependencies.engine.clock;
+    strict.bootClock = dependencies.bootClock;
+    watch.routes = {std::make_shared<DevToolsRoute>(), std::make_shared<ExtensionRoute>(),
+                    std::make_shared<StrictPolicyRoute>(std::move(strict))};
     watch.notifier = std::make_shared<FreedesktopNotifier>();
     watch.terminate = [](qint64 processIdentifier) {
         return ::kill(pid_t(processIdentifier), SIGTERM) == 0;
@@ -58,9 +64,10 @@ int main(int argc, char* argv[])
         };
         dependencies.engine.processes = std::make_shared<ProcProcessTable>();
         dependencies.engine.notifier = std::make_shared<FreedesktopNotifier>();
-        dependencies.engine.browserWatch = browserWatch(dependencies.engine.platform.workspace);
         dependencies.strictMode = std::make_unique<StrictModeLink>(
             [client = StrictClient()](const StrictProtocol::Request& request) { return client.exchange(request); });
+        // The link outlives the watch: both belong to the agent, which asks them in turn.
+        dependencies.engine.browserWatch = browserWatch(dependencies);
         dependencies.closesOutsideLocks = [] {
             const std::optional<double> value =
                 IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);

@@ -1,6 +1,7 @@
 #include "ChromiumPolicy.h"
 
 #include "Shared/BrowserCatalog.h"
+#include "Shared/Strict/StrictPolicyFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +20,7 @@ QStringList ChromiumPolicy::folders()
 
 QString ChromiumPolicy::fileName()
 {
-    return QStringLiteral("tarnwall-strict.json");
+    return QLatin1String(StrictPolicyFiles::kChromiumFileName);
 }
 
 QString ChromiumPolicy::filterEntry(const BlockedSite& site)

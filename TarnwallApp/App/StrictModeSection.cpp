@@ -28,8 +28,13 @@ StrictModeSection::StrictModeSection(StrictStatusWatch* watch, QString userName,
     m_allow = new QPushButton(QStringLiteral("为此用户开启严格模式…"), this);
     m_allow->setObjectName(QStringLiteral("strictModeAllowButton"));
     m_allow->setAutoDefault(false);
-    connect(m_allow, &QPushButton::clicked, this, &StrictModeSection::allowThisUser);
+    connect(m_allow, &QPushButton::clicked, this, [this] { askAdministrator(QStringLiteral("allow")); });
     column->addWidget(m_allow, 0, Qt::AlignLeft);
+    m_deny = new QPushButton(QStringLiteral("为此用户关闭严格模式…"), this);
+    m_deny->setObjectName(QStringLiteral("strictModeDenyButton"));
+    m_deny->setAutoDefault(false);
+    connect(m_deny, &QPushButton::clicked, this, [this] { askAdministrator(QStringLiteral("deny")); });
+    column->addWidget(m_deny, 0, Qt::AlignLeft);
     m_message = Theme::label(QString(), Theme::font(12), Theme::secondaryText(), this);
     m_message->setObjectName(QStringLiteral("strictModeMessage"));
     m_message->setWordWrap(true);
@@ -69,22 +74,30 @@ void StrictModeSection::refresh()
 {
     m_state->setText(stateText());
     const bool running = m_watch && m_watch->status();
-    m_allow->setVisible(running && !m_watch->status()->allowed);
+    const bool allowed = running && m_watch->status()->allowed;
+    m_allow->setVisible(running && !allowed);
     m_allow->setEnabled(!m_prompt);
+    // The service refuses it while a hold runs; the button says so before anyone asks.
+    const bool holding = allowed && !m_watch->status()->holds.isEmpty();
+    m_deny->setVisible(allowed);
+    m_deny->setEnabled(!m_prompt && !holding);
+    m_deny->setToolTip(holding ? QStringLiteral("锁定期间不能关闭严格模式") : QString());
 }
 
-void StrictModeSection::allowThisUser()
+void StrictModeSection::askAdministrator(const QString& verb)
 {
     if (m_prompt || m_userName.isEmpty())
         return;
+    const bool allowing = verb == QStringLiteral("allow");
     m_prompt = new QProcess(this);
     m_prompt->setProgram(QStringLiteral("pkexec"));
-    m_prompt->setArguments({QStringLiteral("tarnwallctl"), QStringLiteral("strict"), QStringLiteral("allow"), m_userName});
-    connect(m_prompt, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus exitStatus) {
+    m_prompt->setArguments({QStringLiteral("tarnwallctl"), QStringLiteral("strict"), verb, m_userName});
+    connect(m_prompt, &QProcess::finished, this, [this, allowing](int exitCode, QProcess::ExitStatus exitStatus) {
         const bool done = exitStatus == QProcess::NormalExit && exitCode == 0;
-        m_message->setText(done ? QStringLiteral("已开启，几秒后生效")
-                                : QStringLiteral("没有开启（管理员提示被取消或失败）：") +
-                                      QString::fromLocal8Bit(m_prompt->readAllStandardError()).trimmed());
+        const QString failed = allowing ? QStringLiteral("没有开启（管理员提示被取消或失败）：")
+                                        : QStringLiteral("没有关闭（管理员提示被取消或失败）：");
+        m_message->setText(done ? (allowing ? QStringLiteral("已开启，几秒后生效") : QStringLiteral("已关闭"))
+                                : failed + QString::fromLocal8Bit(m_prompt->readAllStandardError()).trimmed());
         m_message->setVisible(true);
         m_prompt->deleteLater();
         refresh();

@@ -10,7 +10,8 @@ class StrictStatusWatch;
 
 // The settings sheet's strict-mode section: what strict mode does, in plain words, before
 // anyone turns it on; whether it is available, allowed for this user and holding; and the one
-// administrator prompt that allows this user.
+// administrator prompt that allows this user, or turns strict mode off for them while no hold of
+// theirs runs.
 class StrictModeSection : public QFrame
 {
     Q_OBJECT
@@ -24,12 +25,14 @@ public:
 
 private:
     void refresh();
-    void allowThisUser();
+    // Runs `tarnwallctl strict allow|deny` for this user behind the administrator prompt.
+    void askAdministrator(const QString& verb);
 
     QPointer<StrictStatusWatch> m_watch;
     QString m_userName;
     QLabel* m_state = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_allow = nullptr;
+    QPushButton* m_deny = nullptr;
     QPointer<QProcess> m_prompt;
 };

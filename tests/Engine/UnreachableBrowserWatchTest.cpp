@@ -24,8 +24,13 @@ public:
     {
         return reached.contains(browser.processIdentifier);
     }
+    bool needsRestart(const RunningApplication& browser) override
+    {
+        return restart.contains(browser.processIdentifier);
+    }
 
     QSet<qint64> reached;
+    QSet<qint64> restart;
 };
 
 RunningApplication browser(qint64 pid)
@@ -139,3 +144,28 @@ TEST_F(UnreachableBrowserWatchTest, ABrowserStartedAgainUnreachedIsToldAndClosed
 }
 
 } // namespace
+
+TEST_F(UnreachableBrowserWatchTest, ABrowserThatMustStartAgainIsToldSoAndClosedThoughAnotherRouteReachesIt)
+{
+    // 41 has been reached for a minute when strict mode's policies are written after it started.
+    workspace->running = {browser(41), browser(42)};
+    route->reached = {41, 42};
+    run(60);
+    route->restart = {41};
+    run(1);
+    ASSERT_EQ(notifier->notices.size(), 1) << "its grace ran out long ago";
+    EXPECT_TRUE(notifier->notices[0].body.contains(QStringLiteral("严格模式开始前已启动")));
+    EXPECT_TRUE(notifier->notices[0].body.contains(QStringLiteral("10 秒后关闭")));
+    run(9);
+    EXPECT_TRUE(terminated.isEmpty());
+    run(1);
+    EXPECT_EQ(terminated, QList<qint64>{41});
+
+    // Started again, it comes under the policies: reached, and left alone.
+    route->restart.clear();
+    workspace->running = {browser(43), browser(42)};
+    route->reached = {42, 43};
+    run(60);
+    EXPECT_EQ(terminated, QList<qint64>{41});
+    EXPECT_EQ(notifier->notices.size(), 1);
+}

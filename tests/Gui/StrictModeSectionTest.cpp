@@ -51,5 +51,38 @@ TEST(StrictModeSectionTest, SaysWhatStrictModeDoesAndWhereItStands)
     ASSERT_TRUE(waitUntil([&] { return watch.status().has_value(); }));
     EXPECT_EQ(available.stateText(), QStringLiteral("可用，尚未为此用户开启"));
     EXPECT_FALSE(available.findChild<QPushButton*>(QStringLiteral("strictModeAllowButton"))->isHidden());
+    EXPECT_TRUE(available.findChild<QPushButton*>(QStringLiteral("strictModeDenyButton"))->isHidden());
+}
+
+TEST(StrictModeSectionTest, TurningItOffIsOfferedOnlyWhileNoHoldRuns)
+{
+    StrictProtocol::HoldStatus hold;
+    hold.key = QStringLiteral("lock");
+    hold.end = QDateTime::currentDateTimeUtc().addSecs(3600);
+    BlockedSite site;
+    site.domain = QStringLiteral("example.com");
+    hold.sites = {site};
+    const struct
+    {
+        const char* name;
+        QList<StrictProtocol::HoldStatus> holds;
+        bool enabled;
+    } cases[] = {{"allowed, nothing held", {}, true}, {"allowed, a lock held", {hold}, false}};
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/socket");
+        StrictProtocol::Status status;
+        status.allowed = true;
+        status.holds = c.holds;
+        AnsweringServer server(path, StrictProtocol::encodeStatus(status));
+        StrictStatusWatch watch(path);
+        StrictModeSection section(&watch, QStringLiteral("alice"));
+        watch.start();
+        ASSERT_TRUE(waitUntil([&] { return watch.status().has_value(); })) << c.name;
+        const auto* deny = section.findChild<QPushButton*>(QStringLiteral("strictModeDenyButton"));
+        EXPECT_TRUE(section.findChild<QPushButton*>(QStringLiteral("strictModeAllowButton"))->isHidden()) << c.name;
+        EXPECT_FALSE(deny->isHidden()) << c.name;
+        EXPECT_EQ(deny->isEnabled(), c.enabled) << c.name;
+    }
 }
 } // namespace
