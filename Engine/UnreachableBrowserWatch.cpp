@@ -30,7 +30,7 @@ QString UnreachableBrowserWatch::body(const RunningApplication& browser, bool cl
 
 QString UnreachableBrowserWatch::restartBody(const RunningApplication& browser, bool closes)
 {
-    const QString lead = nameOf(browser) + QStringLiteral(" 在严格模式开始前已启动，需重新打开才会受到限制。");
+    const QString lead = nameOf(browser) + QStringLiteral(" 在严格模式的限制写入前已启动，需重新打开才会受到限制。");
     return lead + (closes ? QStringLiteral("它将在 10 秒后关闭，下次打开时会恢复标签页。")
                           : QStringLiteral("请关闭后重新打开。"));
 }

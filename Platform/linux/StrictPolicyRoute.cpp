@@ -93,10 +93,7 @@ bool StrictPolicyRoute::reaches(const RunningApplication& browser)
 bool StrictPolicyRoute::needsRestart(const RunningApplication& browser)
 {
     const SupportedBrowser* held = heldBrowser(browser);
-    const bool readsOnlyAtStart =
-        held && std::any_of(held->managedPolicyPaths.cbegin(), held->managedPolicyPaths.cend(),
-                            [](const QString& path) { return path.endsWith(QStringLiteral(".json")); });
-    if (!readsOnlyAtStart)
+    if (!held)
         return false;
     const std::optional<qint64> written = policyWrittenAtBootMs(*held);
     const std::optional<qint64> started = startedAtBootMs(browser.processIdentifier);

@@ -16,9 +16,10 @@ struct SupportedBrowser;
 
 // Strict mode's route: while this user has a hold with the strict-mode service, the browsers'
 // managed policies block the held sites and close the side doors, in every instance started
-// after they were written. Chromium reads its policy folder again while it runs; Firefox reads
-// its policies only when it starts, so a Firefox started before they were written has to start
-// again to come under them.
+// after they were written. Firefox reads its policies only when it starts, and a running
+// Chromium was not seen to take in a changed policy folder within minutes (private windows
+// still opened in it), so a browser started before they were written has to start again to
+// come under them.
 class StrictPolicyRoute : public BrowserRoute
 {
 public:

@@ -154,7 +154,7 @@ TEST_F(UnreachableBrowserWatchTest, ABrowserThatMustStartAgainIsToldSoAndClosedT
     route->restart = {41};
     run(1);
     ASSERT_EQ(notifier->notices.size(), 1) << "its grace ran out long ago";
-    EXPECT_TRUE(notifier->notices[0].body.contains(QStringLiteral("严格模式开始前已启动")));
+    EXPECT_TRUE(notifier->notices[0].body.contains(QStringLiteral("严格模式的限制写入前已启动")));
     EXPECT_TRUE(notifier->notices[0].body.contains(QStringLiteral("10 秒后关闭")));
     run(9);
     EXPECT_TRUE(terminated.isEmpty());

@@ -19,6 +19,7 @@ ALLOWED = "allowed.example.test"
 CHROMIUM_FILE = "/etc/chromium/policies/managed/tarnwall-strict.json"
 FIREFOX_FILE = "/etc/firefox/policies/policies.json"
 RELEASE_DELAY = 5
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
 class Service:
@@ -28,12 +29,18 @@ class Service:
         self.socket = os.path.join(root, "run", "socket")
         self.process = None
 
-    def start(self):
+    def start(self, clock_ahead=None):
+        """clock_ahead: a libfaketime offset ("+2h") for the wall clock only, as when the system
+        clock is set; the boot clock stays real."""
         os.makedirs(os.path.dirname(self.state), mode=0o700, exist_ok=True)
         if os.path.exists(self.socket):
             os.remove(self.socket)
+        environment = dict(os.environ)
+        if clock_ahead:
+            environment.update(LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME=clock_ahead, DONT_FAKE_MONOTONIC="1")
         self.process = subprocess.Popen([self.program, "--state", self.state, "--socket", self.socket],
-                                        stdout=subprocess.DEVNULL, stderr=open(self.state + ".log", "a"))
+                                        stdout=subprocess.DEVNULL, stderr=open(self.state + ".log", "a"),
+                                        env=environment)
         if not wait_until(lambda: os.path.exists(self.socket), 10):
             raise RuntimeError("the service did not start")
 
@@ -237,6 +244,22 @@ def main():
         cold = requests_through("chromium", root, pages, [])
         check(cold == 0, f"a cold start after the restart: 0 requests ({cold})")
 
+        # The clock set two hours forward while the service was stopped: the one-hour hold runs on.
+        if os.path.exists(FAKETIME_LIBRARY):
+            service.kill()
+            service.start(clock_ahead="+2h")
+            status = service.ask({"type": "status"})
+            check(len(status.get("holds", [])) == 1, "the hold survives the clock set two hours forward")
+            with_strict["clock moved forward (2 h)"] = requests_through("chromium", root, pages, [])
+            check(with_strict["clock moved forward (2 h)"] == 0,
+                  f"the clock set forward: 0 requests ({with_strict['clock moved forward (2 h)']})")
+            without["clock moved forward (2 h)"] = "not tried (no lock without strict mode here)"
+            doors.append(("clock moved forward (2 h)", "chromium", []))
+            service.kill()
+            service.start()
+        else:
+            print(f"no {FAKETIME_LIBRARY}: the clock is not moved", flush=True)
+
         # The release, then the host loads again: a Chromium started once the release fell due.
         released_at = time.monotonic()
         check(service.ask({"type": "release", "key": "lock"}).get("ok"), "the release is accepted")
@@ -260,6 +283,8 @@ def main():
         print("\n| way out | without strict mode (no policy; no Tarnwall lock in that home) | with strict mode |\n|---|---|---|")
         for name, _, _ in doors:
             def word(count):
+                if isinstance(count, str):
+                    return count
                 return "browser did not load" if count is None else ("blocked (0 requests)" if count == 0 else f"loads ({count} requests)")
             print(f"| {name} | {word(without[name])} | {word(with_strict[name])} |")
     finally:
