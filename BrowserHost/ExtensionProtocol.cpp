@@ -66,6 +66,15 @@ Result<ExtensionProtocol::Incoming> parseBlockPage(const QJsonObject& message)
     return Outcome(ExtensionProtocol::BlockPageRequest{*request, url.toString(), record.toBool()});
 }
 
+Result<ExtensionProtocol::Incoming> parsePrivateWindows(const QJsonObject& message)
+{
+    using Outcome = Result<ExtensionProtocol::Incoming>;
+    const QJsonValue allowed = message.value(QStringLiteral("allowed"));
+    if (!allowed.isBool())
+        return Outcome::failure(missing(QStringLiteral("privateWindows"), QStringLiteral("allowed")));
+    return Outcome(ExtensionProtocol::PrivateWindowsReport{allowed.toBool()});
+}
+
 QJsonObject typed(const QString& type)
 {
     return QJsonObject{{QStringLiteral("type"), type}};
@@ -79,6 +88,8 @@ Result<ExtensionProtocol::Incoming> ExtensionProtocol::parse(const QJsonObject& 
         return parseTabs(message);
     if (type == QStringLiteral("blockPage"))
         return parseBlockPage(message);
+    if (type == QStringLiteral("privateWindows"))
+        return parsePrivateWindows(message);
     if (!type.isString())
         return Result<Incoming>::failure(QStringLiteral("a message without a type"));
     return Result<Incoming>::failure(QStringLiteral("an unknown message \"") + type.toString().left(40) +

@@ -42,7 +42,14 @@ struct BlockPageRequest
     bool record = false;
 };
 
-using Incoming = std::variant<TabsReport, BlockPageRequest>;
+// "privateWindows": whether the user lets the extension run in private windows; sent once per
+// connection.
+struct PrivateWindowsReport
+{
+    bool allowed = false;
+};
+
+using Incoming = std::variant<TabsReport, BlockPageRequest, PrivateWindowsReport>;
 
 // The message, or what is wrong with it (an unknown type, a missing or mistyped field).
 Result<Incoming> parse(const QJsonObject& message);

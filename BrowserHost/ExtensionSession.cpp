@@ -25,8 +25,10 @@ void ExtensionSession::receive(const QByteArray& bytes)
         if (const auto* report = std::get_if<ExtensionProtocol::TabsReport>(&message.value())) {
             m_tabs = report->tabs;
             Q_EMIT tabsChanged();
+        } else if (const auto* page = std::get_if<ExtensionProtocol::BlockPageRequest>(&message.value())) {
+            Q_EMIT blockPageRequested(*page);
         } else {
-            Q_EMIT blockPageRequested(std::get<ExtensionProtocol::BlockPageRequest>(message.value()));
+            Q_EMIT privateWindowsReported(std::get<ExtensionProtocol::PrivateWindowsReport>(message.value()).allowed);
         }
     }
 }

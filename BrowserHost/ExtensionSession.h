@@ -42,6 +42,7 @@ public:
 Q_SIGNALS:
     void tabsChanged();
     void blockPageRequested(const ExtensionProtocol::BlockPageRequest& request);
+    void privateWindowsReported(bool allowed);
     void failed(const QString& reason);
     // The stream ended cleanly.
     void finished();

@@ -74,6 +74,11 @@ int main(int argc, char* argv[])
         QCoreApplication::exit(1);
     });
     QObject::connect(&session, &ExtensionSession::finished, &application, [] { QCoreApplication::exit(0); });
+    // Kept beside the announcement, where the settings and tarnwallctl read which doors are open.
+    QObject::connect(&session, &ExtensionSession::privateWindowsReported, &application, [&presence](bool allowed) {
+        if (const Result<void> written = presence.setPrivateWindowsAllowed(allowed); !written)
+            qCWarning(lcBrowserHost).noquote() << QStringLiteral("无法登记连接状态：") + written.error();
+    });
 
     host.start();
     return QCoreApplication::exec();

@@ -9,7 +9,13 @@ QString BrowserState::description() const
         return QStringLiteral("扩展已在浏览器中被移除，浏览器不会自动重新安装它");
     case Connection::ThroughExtension:
         // Private windows are blocked only where the user let the extension in.
-        return QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
+    {
+        QString text = privateWindowsAllowed ? QStringLiteral("已通过扩展连接")
+                                             : QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
+        for (const QString& door : openDoors())
+            text += QStringLiteral("。") + door;
+        return text;
+    }
     case Connection::ThroughDebuggingSwitch:
         return QStringLiteral("已通过调试开关连接");
     case Connection::Running:
@@ -19,4 +25,21 @@ QString BrowserState::description() const
         return isSetUp ? QStringLiteral("未运行，启动后通过扩展连接") : QStringLiteral("未运行，未连接");
     }
     return {};
+}
+
+QStringList BrowserState::openDoors() const
+{
+    if (connection != Connection::ThroughExtension)
+        return {};
+    QStringList doors;
+    const bool chromium = browser.family == SupportedBrowser::Family::Chromium;
+    if (privateWindowsAllowed == false) {
+        doors.append(chromium ? QStringLiteral("无痕窗口未拦截：请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行")
+                              : QStringLiteral("隐私窗口未拦截：请在 Firefox 的附加组件页面允许 Tarnwall 在隐私窗口中运行"));
+    }
+    // A guest window and a profile made after connecting run without the extension; only the
+    // browser's managed policies close them.
+    if (chromium)
+        doors.append(QStringLiteral("访客窗口和新建的用户资料未拦截：开启严格模式后锁定期间会被关闭"));
+    return doors;
 }

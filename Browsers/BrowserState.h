@@ -3,6 +3,9 @@
 #include "Shared/SupportedBrowser.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // What a browser's row and `tarnwallctl browsers` say about it.
 struct BrowserState
@@ -25,7 +28,13 @@ struct BrowserState
     Connection connection = Connection::NotInstalled;
     // The announcement and the host manifest are written for this user.
     bool isSetUp = false;
+    // Connected through the extension: whether the user let it into private windows; none
+    // until a running extension said.
+    std::optional<bool> privateWindowsAllowed;
 
     // In plain words, for the user.
     QString description() const;
+    // The ways past the extension that stay open in this browser, each with the one action
+    // that closes it; empty unless it is connected through the extension.
+    QStringList openDoors() const;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,13 +47,23 @@ BrowserStateReader::BrowserStateReader(Sources sources) : m_sources(std::move(so
 
 QList<BrowserState> BrowserStateReader::readAll() const
 {
-    const QSet<QString> hosts =
-        HostPresence(m_sources.presenceFolder, m_sources.procRoot).connectedBrowsers();
+    const QList<HostPresence::Host> running = HostPresence(m_sources.presenceFolder, m_sources.procRoot).running();
+    QSet<QString> hosts;
+    // What the extension said of private windows, per browser: closed only if every instance
+    // that said anything lets it in.
+    QHash<QString, bool> privateWindows;
+    for (const HostPresence::Host& host : running) {
+        hosts.insert(host.browserName);
+        if (host.privateWindowsAllowed)
+            privateWindows[host.browserName] = privateWindows.value(host.browserName, true) && *host.privateWindowsAllowed;
+    }
     const QList<Process> processes = runningBrowsers();
 
     QList<BrowserState> states;
     for (const SupportedBrowser& browser : BrowserCatalog::all()) {
-        BrowserState state{browser, BrowserState::Connection::NotInstalled, isSetUp(browser)};
+        BrowserState state;
+        state.browser = browser;
+        state.isSetUp = isSetUp(browser);
         bool running = false;
         bool debugging = false;
         for (const Process& process : processes) {
@@ -67,8 +78,11 @@ QList<BrowserState> BrowserStateReader::readAll() const
             state.connection = BrowserState::Connection::NotInstalled;
         else if (state.isSetUp && isExtensionRemoved(browser))
             state.connection = BrowserState::Connection::ExtensionRemoved;
-        else if (hosts.contains(browser.name))
+        else if (hosts.contains(browser.name)) {
             state.connection = BrowserState::Connection::ThroughExtension;
+            if (privateWindows.contains(browser.name))
+                state.privateWindowsAllowed = privateWindows.value(browser.name);
+        }
         else if (debugging)
             state.connection = BrowserState::Connection::ThroughDebuggingSwitch;
         else

@@ -16,7 +16,8 @@ bool sameStates(const QList<BrowserState>& a, const QList<BrowserState>& b)
 {
     return std::equal(
         a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const BrowserState& x, const BrowserState& y) {
-            return x.browser.name == y.browser.name && x.connection == y.connection && x.isSetUp == y.isSetUp;
+            return x.browser.name == y.browser.name && x.connection == y.connection && x.isSetUp == y.isSetUp &&
+                   x.privateWindowsAllowed == y.privateWindowsAllowed;
         });
 }
 } // namespace

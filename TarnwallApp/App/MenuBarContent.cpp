@@ -33,6 +33,14 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     m_strictMode->setEnabled(false);
     m_strictMode->setFont(Theme::font(13));
     m_strictMode->setVisible(false);
+    for (int i = 0; i < kMaximumOpenDoorLines; ++i) {
+        QAction* door = addAction(QString());
+        door->setObjectName(QStringLiteral("openDoorAction") + QString::number(i));
+        door->setEnabled(false);
+        door->setFont(Theme::font(13));
+        door->setVisible(false);
+        m_openDoors.append(door);
+    }
     addSeparator();
 
     m_toggle = addAction(QString());
@@ -68,6 +76,14 @@ void MenuBarContent::setStrictModeLine(const QString& line)
 {
     m_strictMode->setText(line);
     m_strictMode->setVisible(!line.isEmpty());
+}
+
+void MenuBarContent::setOpenDoorsLines(const QStringList& lines)
+{
+    for (int i = 0; i < kMaximumOpenDoorLines; ++i) {
+        m_openDoors[i]->setText(i < lines.size() ? lines[i] : QString());
+        m_openDoors[i]->setVisible(i < lines.size());
+    }
 }
 
 QList<QAction*> MenuBarContent::visibleRuleActions() const

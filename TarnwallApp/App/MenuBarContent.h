@@ -16,6 +16,7 @@ class MenuBarContent : public QMenu
 
 public:
     static constexpr int kMaximumRuleLines = 5;
+    static constexpr int kMaximumOpenDoorLines = 2;
 
     MenuBarContent(AppViewModel& viewModel, PasswordPrompt& passwordPrompt, QWidget* parent = nullptr);
 
@@ -27,6 +28,9 @@ public:
     QAction* strictModeAction() const { return m_strictMode; }
     // Empty: no hold, the line is hidden.
     void setStrictModeLine(const QString& line);
+    // During a lock, the ways past the extension that stay open ("无痕窗口未拦截：Chromium").
+    void setOpenDoorsLines(const QStringList& lines);
+    QList<QAction*> openDoorsActions() const { return m_openDoors; }
     QAction* toggleAction() const { return m_toggle; }
     QAction* pauseAction() const { return m_pause; }
     // The rule lines in use, in order.
@@ -47,6 +51,7 @@ private:
     QAction* m_statusSubtitle = nullptr;
     QAction* m_unreachable = nullptr;
     QAction* m_strictMode = nullptr;
+    QList<QAction*> m_openDoors;
     QAction* m_toggle = nullptr;
     QAction* m_pause = nullptr;
     QAction* m_rulesSeparator = nullptr;

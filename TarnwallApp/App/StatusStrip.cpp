@@ -29,6 +29,10 @@ StatusStrip::StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt
     m_strictMode->setObjectName(QStringLiteral("statusStripStrictMode"));
     m_strictMode->setVisible(false);
     lines->addWidget(m_strictMode);
+    m_openDoors = Theme::label(QString(), Theme::font(13), Theme::secondaryText(), this);
+    m_openDoors->setObjectName(QStringLiteral("statusStripOpenDoors"));
+    m_openDoors->setVisible(false);
+    lines->addWidget(m_openDoors);
 
     QLabel* switchLabel = Theme::label(QStringLiteral("屏蔽"), Theme::font(14), Theme::darkGrey(), this);
     m_toggle = new ToggleSwitch(this);
@@ -65,7 +69,20 @@ void StatusStrip::setStrictModeLine(const QString& line)
 {
     m_strictMode->setText(line);
     m_strictMode->setVisible(!line.isEmpty());
-    setFixedHeight(line.isEmpty() ? 56 : 74);
+    fitHeight();
+}
+
+void StatusStrip::setOpenDoorsLine(const QString& line)
+{
+    m_openDoors->setText(line);
+    m_openDoors->setVisible(!line.isEmpty());
+    fitHeight();
+}
+
+void StatusStrip::fitHeight()
+{
+    // One more line of text for each of the strict-mode and the open-doors lines shown.
+    setFixedHeight(56 + 18 * (int(!m_strictMode->isHidden()) + int(!m_openDoors->isHidden())));
 }
 
 void StatusStrip::refresh()

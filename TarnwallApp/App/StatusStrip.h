@@ -20,15 +20,19 @@ public:
 
     // The tray menu's strict-mode line; empty hides it.
     void setStrictModeLine(const QString& line);
+    // The tray menu's lines of ways past the extension, on one line; empty hides it.
+    void setOpenDoorsLine(const QString& line);
 
 private:
     void refresh();
+    void fitHeight();
 
     AppViewModel& m_viewModel;
     BlockingSwitch* m_switch = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_strictMode = nullptr;
+    QLabel* m_openDoors = nullptr;
     ToggleSwitch* m_toggle = nullptr;
     QPushButton* m_pause = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "MainWindow.h"
 #include "MenuBarContent.h"
+#include "OpenDoorsWatch.h"
 #include "PasswordDialog.h"
 #include "PasswordStore.h"
 #include "RootView.h"
@@ -37,6 +38,7 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
 
     m_rootView = new RootView(*m_viewModel, *m_passwordPrompt, *m_passwordStore, *m_userDefaults);
     m_rootView->setAgentStatusProvider(std::move(services.agentStatus));
+    m_openDoorsWatch = new OpenDoorsWatch(*m_viewModel, services.browsers.read, this);
     m_rootView->setBrowserConnections(std::move(services.browsers));
     m_mainWindow->setCentralWidget(m_rootView);
     m_mainWindow->resize(980, 680);
@@ -64,6 +66,11 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
                         m_menuBarContent->popup(QCursor::pos());
                 });
     }
+    connect(m_openDoorsWatch, &OpenDoorsWatch::linesChanged, this, [this](const QStringList& lines) {
+        m_menuBarContent->setOpenDoorsLines(lines);
+        if (m_statusStrip)
+            m_statusStrip->setOpenDoorsLine(lines.join(QStringLiteral("；")));
+    });
     if (!services.strictModeSocket.isEmpty()) {
         m_strictWatch = new StrictStatusWatch(services.strictModeSocket, this);
         connect(m_strictWatch, &StrictStatusWatch::changed, this, [this] {
@@ -73,6 +80,8 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
             m_menuBarContent->setStrictModeLine(line);
             if (m_statusStrip)
                 m_statusStrip->setStrictModeLine(line);
+            if (m_openDoorsWatch)
+                m_openDoorsWatch->setStrictModeHolding(!line.isEmpty());
         });
         m_rootView->setStrictStatusWatch(m_strictWatch);
         m_strictWatch->start();
@@ -89,7 +98,9 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
 
 TarnwallApp::~TarnwallApp()
 {
-    // The tray menu and the window go before the model they observe.
+    // The tray menu, the window and the watch of open doors go before the model they observe.
+    delete m_openDoorsWatch;
+    m_openDoorsWatch = nullptr;
     delete m_trayIcon;
     m_menuBarContent.reset();
     m_mainWindow.reset();

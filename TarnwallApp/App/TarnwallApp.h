@@ -13,6 +13,7 @@
 class AppDelegate;
 class MainWindow;
 class MenuBarContent;
+class OpenDoorsWatch;
 class PasswordStore;
 class QSessionManager;
 class QSystemTrayIcon;
@@ -89,6 +90,7 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     StatusStrip* m_statusStrip = nullptr;
     StrictStatusWatch* m_strictWatch = nullptr;
+    OpenDoorsWatch* m_openDoorsWatch = nullptr;
     QString m_trayIconName;
     std::function<void()> m_installAgent;
     std::function<void()> m_quit;

@@ -181,6 +181,18 @@ function connect() {
     scheduleReconnect();
   });
   reportTabs();
+  reportPrivateWindows();
+}
+
+// Whether the user lets the extension into private windows: only they can, on its page.
+function reportPrivateWindows() {
+  try {
+    chrome.extension.isAllowedIncognitoAccess((allowed) => {
+      post({ type: "privateWindows", allowed: allowed === true });
+    });
+  } catch (error) {
+    // An older browser without the question: nothing is said.
+  }
 }
 
 function scheduleReconnect() {

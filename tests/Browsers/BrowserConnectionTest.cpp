@@ -179,6 +179,51 @@ TEST_F(BrowserConnectionTest, EachStateIsToldApart)
     EXPECT_EQ(stateOf(QStringLiteral("chromium"), chromiumOnPath), Connection::ExtensionRemoved);
 }
 
+TEST_F(BrowserConnectionTest, WhatTheExtensionSaysOfPrivateWindowsReachesTheBrowsersRow)
+{
+    // The host is this test process, started by "browser" 41, as the real host announces itself.
+    const qint64 self = ::getpid();
+    m_proc.write({.pid = 41, .arguments = {"/usr/lib/chromium/chromium", "--no-first-run"}});
+    m_proc.write({.pid = self, .arguments = {"/usr/libexec/TarnwallBrowserHost", "chrome-extension://x/"}, .parent = 41});
+    HostPresence presence(m_dir.path() + QStringLiteral("/run"), m_proc.root());
+    HostPresence::Host host;
+    host.browserName = QStringLiteral("chromium");
+    host.browserProcess = 41;
+    ASSERT_TRUE(presence.announce(host));
+    auto chromiumState = [this] {
+        for (const BrowserState& state : reader({QStringLiteral("chromium")}).readAll()) {
+            if (state.browser.name == QStringLiteral("chromium"))
+                return state;
+        }
+        return BrowserState{};
+    };
+
+    const struct
+    {
+        const char* name;
+        std::optional<bool> said;
+        bool privateDoorNamed;
+    } cases[] = {
+        {"before the extension said anything", std::nullopt, false},
+        {"private windows kept out", false, true},
+        {"private windows let in", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.said) {
+            ASSERT_TRUE(presence.setPrivateWindowsAllowed(*c.said));
+        }
+        const BrowserState state = chromiumState();
+        ASSERT_EQ(state.connection, BrowserState::Connection::ThroughExtension);
+        EXPECT_EQ(state.privateWindowsAllowed, c.said);
+        EXPECT_EQ(state.description().contains(QStringLiteral("无痕窗口未拦截")), c.privateDoorNamed)
+            << state.description().toStdString();
+        // Guest windows and new profiles stay open whatever the extension may do.
+        EXPECT_TRUE(state.description().contains(QStringLiteral("访客窗口和新建的用户资料未拦截")));
+    }
+    presence.withdraw();
+}
+
 // A connected browser must count as reached, or a lock would close it as one Tarnwall cannot
 // see; and only the instance that runs the extension counts, or a second instance beside it
 // would stay open during a lock with every site loading.
@@ -262,8 +307,9 @@ TEST_F(BrowserConnectionTest, TheExtensionRouteReachesOnlyTheBrowserInstanceWhos
 
 TEST(BrowserStateTest, TheWordsSayWhetherARestartIsStillNeeded)
 {
-    BrowserState state{*BrowserCatalog::find(QStringLiteral("chromium")), BrowserState::Connection::Running,
-                       false};
+    BrowserState state;
+    state.browser = *BrowserCatalog::find(QStringLiteral("chromium"));
+    state.connection = BrowserState::Connection::Running;
     EXPECT_EQ(state.description(), QStringLiteral("正在运行，未连接"));
     state.isSetUp = true;
     EXPECT_EQ(state.description(), QStringLiteral("正在运行，重启浏览器后通过扩展连接"));

@@ -48,6 +48,8 @@ TEST(NativeMessageDecoderTest, EveryBrokenStreamEndsTheSessionWithAReason)
         {"no type", frame("{\"tabs\":[]}"), false, "without a type"},
         {"mistyped field", frame("{\"type\":\"blockPage\",\"request\":-1,\"url\":\"x\",\"record\":true}"),
          false, "\"request\""},
+        {"private-window answer that is not a yes or no", frame("{\"type\":\"privateWindows\",\"allowed\":1}"),
+         false, "\"allowed\""},
         {"tab without address",
          frame("{\"type\":\"tabs\",\"tabs\":[{\"id\":1,\"windowId\":1,\"active\":true,"
                "\"focused\":true}]}"),
@@ -82,13 +84,15 @@ TEST(NativeMessageDecoderTest, MessagesArriveWhateverTheChunksTheyComeIn)
                                   "\"focused\":false,\"url\":\"http://a.test/\"}]}");
     const QByteArray page =
         frame("{\"type\":\"blockPage\",\"request\":9,\"url\":\"http://b.test/\",\"record\":true}");
-    const QByteArray stream = tabs + page;
+    const QByteArray doors = frame("{\"type\":\"privateWindows\",\"allowed\":false}");
+    const QByteArray stream = tabs + page + doors;
     for (const qsizetype chunk : {qsizetype(1), qsizetype(3), stream.size()}) {
         SCOPED_TRACE(chunk);
         ExtensionSession session([](const QByteArray&) { return true; });
         QSignalSpy changed(&session, &ExtensionSession::tabsChanged);
         QSignalSpy requested(&session, &ExtensionSession::blockPageRequested);
         QSignalSpy finished(&session, &ExtensionSession::finished);
+        QSignalSpy privateWindows(&session, &ExtensionSession::privateWindowsReported);
         for (qsizetype at = 0; at < stream.size(); at += chunk)
             session.receive(stream.mid(at, chunk));
         session.finish();
@@ -101,6 +105,8 @@ TEST(NativeMessageDecoderTest, MessagesArriveWhateverTheChunksTheyComeIn)
         EXPECT_EQ(request.request, 9);
         EXPECT_EQ(request.url, QStringLiteral("http://b.test/"));
         EXPECT_TRUE(request.record);
+        ASSERT_EQ(privateWindows.size(), 1);
+        EXPECT_FALSE(privateWindows.first().first().toBool());
         EXPECT_EQ(finished.size(), 1);
         EXPECT_TRUE(session.isClosed());
     }

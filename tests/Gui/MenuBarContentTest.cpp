@@ -1,4 +1,6 @@
 #include "TarnwallApp/App/MenuBarContent.h"
+#include "TarnwallApp/App/OpenDoorsWatch.h"
+#include "Shared/BrowserCatalog.h"
 #include "GuiFixture.h"
 
 #include <QSignalSpy>
@@ -191,4 +193,49 @@ TEST_F(MenuBarContentTest, WindowAndQuitItemsAreSignalled)
     menu().quitAction()->trigger();
     EXPECT_EQ(open.size(), 1);
     EXPECT_EQ(quit.size(), 1);
+}
+
+TEST_F(MenuBarContentTest, DuringALockTheWaysPastTheExtensionAreNamedUnlessStrictModeHolds)
+{
+    BrowserState chromium;
+    chromium.browser = *BrowserCatalog::find(QStringLiteral("chromium"));
+    chromium.connection = BrowserState::Connection::ThroughExtension;
+    chromium.privateWindowsAllowed = false;
+    BrowserState firefox;
+    firefox.browser = *BrowserCatalog::find(QStringLiteral("firefox-esr"));
+    firefox.connection = BrowserState::Connection::ThroughExtension;
+    firefox.privateWindowsAllowed = true;
+    int looks = 0;
+    OpenDoorsWatch watch(*model, [&] {
+        ++looks;
+        return QList<BrowserState>{chromium, firefox};
+    });
+    QObject::connect(&watch, &OpenDoorsWatch::linesChanged, &menu(), &MenuBarContent::setOpenDoorsLines);
+
+    loadedWith(enabledSnapshot());
+    tick(60);
+    EXPECT_EQ(looks, 0) << "outside a lock nothing is looked at";
+    EXPECT_TRUE(texts(menu().openDoorsActions()).join(QString()).isEmpty());
+
+    BlockConfigurationSnapshot locked = enabledSnapshot();
+    locked.activation.lockedUntil = at(3600);
+    loadedWith(locked);
+    tick(1);
+    const QStringList named{QStringLiteral("无痕窗口未拦截：Chromium"), QStringLiteral("访客窗口和新建的用户资料未拦截：Chromium")};
+    EXPECT_EQ(watch.lines(), named);
+    EXPECT_EQ(texts(menu().openDoorsActions()), named);
+    EXPECT_TRUE(menu().openDoorsActions().at(1)->isVisible());
+
+    // Strict mode's policies close every one of them.
+    watch.setStrictModeHolding(true);
+    EXPECT_TRUE(watch.lines().isEmpty());
+    EXPECT_FALSE(menu().openDoorsActions().at(0)->isVisible());
+    watch.setStrictModeHolding(false);
+    EXPECT_EQ(watch.lines(), named);
+
+    tick(3600);
+    EXPECT_TRUE(watch.lines().isEmpty()) << "the lock ended";
+    const int looksAtTheEnd = looks;
+    tick(120);
+    EXPECT_EQ(looks, looksAtTheEnd);
 }

@@ -66,7 +66,11 @@ protected:
 
     static BrowserState state(const char* name, BrowserState::Connection connection, bool isSetUp = false)
     {
-        return BrowserState{*BrowserCatalog::find(QString::fromLatin1(name)), connection, isSetUp};
+        BrowserState state;
+        state.browser = *BrowserCatalog::find(QString::fromLatin1(name));
+        state.connection = connection;
+        state.isSetUp = isSetUp;
+        return state;
     }
 
     CancelDelaySetting delay{defaults};
@@ -301,8 +305,9 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
     sheet();
     // Not installed: no row.
     EXPECT_EQ(sheet().findChild<QLabel*>(QStringLiteral("browserState_google-chrome")), nullptr);
-    EXPECT_EQ(text("browserState_brave"),
-              QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）"));
+    const QString connectedRow = QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）。"
+                                                "访客窗口和新建的用户资料未拦截：开启严格模式后锁定期间会被关闭");
+    EXPECT_EQ(text("browserState_brave"), connectedRow);
     EXPECT_FALSE(button("browserConnect_brave")->isEnabled());
     EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，未连接"));
 
@@ -316,9 +321,14 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
     browserStates[0].connection = BrowserState::Connection::ThroughExtension;
     EXPECT_TRUE(waitUntil(
         [&] {
-            return text("browserState_chromium") ==
-                   QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）");
+            return text("browserState_chromium") == connectedRow;
         },
+        3 * BrowsersSection::kRefreshIntervalMs));
+
+    // The extension says the user kept it out of private windows: the row names that door.
+    browserStates[0].privateWindowsAllowed = false;
+    EXPECT_TRUE(waitUntil(
+        [&] { return text("browserState_chromium").contains(QStringLiteral("无痕窗口未拦截：请在浏览器的扩展程序页面允许")); },
         3 * BrowsersSection::kRefreshIntervalMs));
 }
 
