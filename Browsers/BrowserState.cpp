@@ -39,7 +39,10 @@ QStringList BrowserState::openDoors() const
     }
     // A guest window and a profile made after connecting run without the extension; only the
     // browser's managed policies close them.
-    if (chromium)
+    if (chromium) {
         doors.append(QStringLiteral("访客窗口和新建的用户资料未拦截：开启严格模式后锁定期间会被关闭"));
+        // The browser loads the extension's rules after the first navigation of a start.
+        doors.append(QStringLiteral("启动浏览器时带的被屏蔽网址会先显示约 0.2 秒再转到拦截页：开启严格模式可避免"));
+    }
     return doors;
 }

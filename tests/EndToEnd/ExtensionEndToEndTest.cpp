@@ -10,13 +10,17 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -206,6 +210,50 @@ TEST_F(ExtensionEndToEndTest, TheBrowserKeepsBlockingWhenTheHostCannotRun)
     ASSERT_TRUE(m_browser.open(m_pages.url(host)));
     ASSERT_TRUE(openAllowed(QStringLiteral("allowed.test")));
     EXPECT_EQ(requestsFor(host), 0);
+}
+
+// The browser loads the extension's kept rules while it starts, after the first navigation of
+// the start has begun: that first page reaches the site, and the block page replaces it once
+// the host reports the tab. Tried here: the extension is not installed again at a start (its
+// first install time stays), its dynamic rules are on disk, and a blocked address opened as
+// soon as the browser is up sends nothing. Nothing a user account controls holds that first
+// navigation; strict mode's policies do, being read before it. This test holds what the
+// everyday route promises (every cold start ends on the block page, and later navigations send
+// nothing) and prints the figure: TARNWALL_COLD_STARTS=10 for the figure in the README.
+TEST_F(ExtensionEndToEndTest, AColdStartWithABlockedAddressEndsOnTheBlockPage)
+{
+    const int starts = std::max(1, qEnvironmentVariableIntValue("TARNWALL_COLD_STARTS"));
+    const int trials = qEnvironmentVariableIsSet("TARNWALL_COLD_STARTS") ? starts : 3;
+    QStringList requests;
+    QStringList shownMs;
+    for (int start = 0; start < trials; ++start) {
+        m_browser.stop();
+        const QString host = QStringLiteral("cold%1.blocked.test").arg(start);
+        const Result<void> started = m_browser.start(m_home.path(), m_home.configHome(), m_pages.url(host));
+        ASSERT_TRUE(started) << started.error().toStdString();
+        // From the site's first request to the block page asking for its document.
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> reachedAt;
+        const bool recorded = waitUntil(
+            [&] {
+                if (!reachedAt && requestsFor(host) > 0)
+                    reachedAt = clock.elapsed();
+                return recordsFor(host) > 0;
+            },
+            60000);
+        ASSERT_TRUE(recorded) << "no block page for " << host.toStdString() << "\n" << m_browser.output().toStdString();
+        requests.append(QString::number(requestsFor(host)));
+        shownMs.append(reachedAt ? QString::number(clock.elapsed() - *reachedAt) : QStringLiteral("-"));
+
+        const QString later = QStringLiteral("later%1.blocked.test").arg(start);
+        ASSERT_TRUE(m_browser.open(m_pages.url(later)));
+        ASSERT_TRUE(openAllowed(QStringLiteral("allowed.test")));
+        EXPECT_EQ(requestsFor(later), 0) << "a blocked address opened once the browser is up";
+    }
+    std::printf("cold starts with a blocked address: requests to the site per start: %s; ms from the "
+                "first request to the block page: %s\n",
+                qPrintable(requests.join(u' ')), qPrintable(shownMs.join(u' ')));
 }
 
 } // namespace
