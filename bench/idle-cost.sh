@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# What Tarnwall's programs cost at rest on a desktop-sized machine, in one run: the agent, the
+# application (its window open, off screen) and, with the extension, the browsers' helper, each
+# as a share of one core over SECONDS, blocking on, for
+#   - each number of processes on the machine (idle ones are added up to the count),
+#   - each size of block list,
+#   - no browser, one Chromium reached by the debugging switch, one connected by the extension.
+# The programs come from the optimised build (build/app). Prints one table, with the process
+# count each row ran with.
+#   bash bench/idle-cost.sh [SECONDS=30] [PROCESS_COUNTS="75 500"] [SITE_COUNTS="1 100000"]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+process_counts=${2:-"75 500"}
+site_counts=${3:-"1 100000"}
+
+if [ -z "${TARNWALL_NO_BUILD:-}" ]; then
+    cmake --preset app >/dev/null
+    cmake --build --preset app -j 2 >/dev/null
+fi
+bin=$PWD/build/app
+agent=$bin/TarnwallAgent/TarnwallAgent
+app=$bin/TarnwallApp/TarnwallApp
+ctl=$bin/TarnwallCtl/tarnwallctl
+chromium=$(command -v chromium)
+
+cleanup_pids=()
+cleanup() {
+    kill "${cleanup_pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# Percent of one core a process used over the window, or "-" when there is no such process.
+share() {
+    local before=$1 after=$2 pid=$3
+    if [ -z "$pid" ]; then echo "-"; return; fi
+    python3 -c "import sys; b,a,t,s=map(float,sys.argv[1:]); print(f'{100*(a-b)/t/s:.2f}')" \
+        "$before" "$after" "$(getconf CLK_TCK)" "$seconds"
+}
+
+measure() {
+    local processes=$1 sites=$2 browser=$3
+    local home fillers=() pids=() missing port display="" browser_pid="" host_pid="" agent_pid app_pid
+    home=$(mktemp -d)
+    mkdir -p "$home/config/tarnwall" "$home/state" "$home/runtime" "$home/www" "$home/bin"
+    chmod 700 "$home/runtime"
+    # The application installs the agent's user service when its window appears: not here.
+    printf '#!/bin/sh\nexit 0\n' > "$home/bin/systemctl" && chmod +x "$home/bin/systemctl"
+    echo '<p>allowed</p>' > "$home/www/index.html"
+    python3 - "$sites" > "$home/config/tarnwall/configuration.json" <<'PY'
+import json, sys, uuid
+n = int(sys.argv[1])
+sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
+          "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
+print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
+                  "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
+PY
+    local -a env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
+                  XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+                  PATH="$home/bin:$PATH")
+
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$home/www" >/dev/null 2>&1 &
+    pids+=($!)
+    case $browser in
+    switch)
+        "${env[@]}" "$chromium" --headless --no-sandbox --disable-gpu --no-first-run \
+            --user-data-dir="$home/profile" --remote-debugging-port=0 "http://127.0.0.1:$port/" >/dev/null 2>&1 &
+        browser_pid=$!
+        ;;
+    extension)
+        "${env[@]}" "$ctl" browsers connect chromium >/dev/null
+        # Xvfb picks a free display and writes its number once it listens.
+        Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$home/display" 2>/dev/null &
+        pids+=($!)
+        for _ in $(seq 50); do [ -s "$home/display" ] && break; sleep 0.1; done
+        display=$(tr -d '\n' < "$home/display")
+        "${env[@]}" DISPLAY=":$display" "$chromium" --no-sandbox --disable-gpu --no-first-run \
+            --password-store=basic "http://127.0.0.1:$port/" >/dev/null 2>&1 &
+        browser_pid=$!
+        ;;
+    esac
+    [ -n "$browser_pid" ] && pids+=("$browser_pid")
+    "${env[@]}" "$agent" >/dev/null 2>&1 &
+    agent_pid=$!
+    "${env[@]}" QT_QPA_PLATFORM=offscreen "$app" >/dev/null 2>&1 &
+    app_pid=$!
+    pids+=("$agent_pid" "$app_pid")
+    cleanup_pids=("${pids[@]}")
+
+    if [ "$browser" = extension ]; then
+        # The browser installs the extension on its first start, then starts the helper.
+        for _ in $(seq 120); do
+            # Only the helper this browser started: other browsers on the machine are not ours.
+            host_pid=$(pgrep -n -f "TarnwallBrowserHost" -P "$browser_pid" || true)
+            [ -n "$host_pid" ] && break
+            sleep 1
+        done
+        [ -z "$host_pid" ] && echo "no helper started for $browser ($sites sites)" >&2
+    fi
+    # Idle processes up to the count asked for (none when the machine has that many already).
+    missing=$((processes - $(ls -d /proc/[0-9]* | wc -l)))
+    for ((i = 0; i < missing; i++)); do
+        sleep 100000 &
+        fillers+=($!)
+    done
+    cleanup_pids=("${pids[@]}" "${fillers[@]}")
+    # Start-up: the first parse, the summary, the helper's first rules.
+    sleep $((sites > 1000 ? 30 : 10))
+
+    local a0 p0 h0 a1 p1 h1 count
+    a0=$(cpu_ticks "$agent_pid"); p0=$(cpu_ticks "$app_pid"); h0=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
+    count=$(ls -d /proc/[0-9]* | wc -l)
+    sleep "$seconds"
+    a1=$(cpu_ticks "$agent_pid"); p1=$(cpu_ticks "$app_pid"); h1=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
+    kill -0 "$agent_pid" 2>/dev/null || echo "the agent ended during the measurement" >&2
+    kill -0 "$app_pid" 2>/dev/null || echo "the application ended during the measurement" >&2
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$count" "$sites" "$browser" \
+        "$(share "$a0" "$a1" "$agent_pid")" "$(share "$p0" "$p1" "$app_pid")" "$(share "$h0" "$h1" "$host_pid")"
+
+    kill "${pids[@]}" "${fillers[@]}" $host_pid 2>/dev/null || true
+    wait 2>/dev/null || true
+    cleanup_pids=()
+    rm -rf "$home"
+}
+
+echo "idle cost over $seconds s each, % of one core; build: optimised (build/app)"
+echo "| processes | sites | browser | agent | application | helper |"
+echo "|---|---|---|---|---|---|"
+for processes in $process_counts; do
+    for sites in $site_counts; do
+        for browser in none switch extension; do
+            measure "$processes" "$sites" "$browser"
+        done
+    done
+done
