@@ -27,6 +27,7 @@ expected=(
     ./usr/share/applications/io.tarnwall.Tarnwall.desktop
     ./usr/share/icons/hicolor/scalable/apps/io.tarnwall.Tarnwall.svg
     ./usr/share/metainfo/io.tarnwall.Tarnwall.metainfo.xml
+    ./usr/share/polkit-1/actions/io.tarnwall.Tarnwall.policy
     ./usr/lib/systemd/user/io.tarnwall.Tarnwall.agent.service
     ./usr/share/tarnwall/extension/manifest.json
     ./usr/share/tarnwall/tarnwall.crx
@@ -92,6 +93,16 @@ for manifest in "$staging"/etc/chromium/native-messaging-hosts/*.json "$staging"
     grep -q '"path": "/usr/libexec/TarnwallBrowserHost"' "$manifest" || { echo "wrong host path in $manifest"; exit 1; }
 done
 [ "$(readlink -f "$staging/usr/share/chromium/extensions/tarnwall")" = "$staging/usr/share/tarnwall/extension" ]
+# The administrator prompts' actions name programs the package installs.
+python3 - "$staging" <<'PY'
+import os, sys, xml.etree.ElementTree as ElementTree
+root = sys.argv[1]
+policy = ElementTree.parse(root + "/usr/share/polkit-1/actions/io.tarnwall.Tarnwall.policy").getroot()
+paths = [a.text for a in policy.iter("annotate") if a.get("key") == "org.freedesktop.policykit.exec.path"]
+assert len(paths) == 2, paths
+for path in paths:
+    assert os.access(root + path, os.X_OK), f"the policy names {path}, which the package does not install"
+PY
 echo "package contents: ok"
 
 $install || exit 0
