@@ -2,29 +2,82 @@
 
 #include "IsoTime.h"
 
+#include <QHash>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
 namespace {
-bool covers(const BlockedSite& site, const BlockedSite& guarded)
+// Where each site of a list stands, for one pass over another list: whether a domain is listed
+// (and with its subdomains), and the first entry with an id or a domain.
+struct SiteIndex
 {
-    return site.domain == guarded.domain && (site.includesSubdomains || !guarded.includesSubdomains);
-}
+    explicit SiteIndex(const QList<BlockedSite>& sites)
+    {
+        for (qsizetype position = 0; position < sites.size(); ++position)
+            add(sites.at(position), position);
+    }
+    void add(const BlockedSite& site, qsizetype position)
+    {
+        withSubdomains[site.domain] = withSubdomains.value(site.domain) || site.includesSubdomains;
+        if (!firstWithId.contains(site.id))
+            firstWithId.insert(site.id, position);
+        if (!firstWithDomain.contains(site.domain))
+            firstWithDomain.insert(site.domain, position);
+    }
+    bool covers(const BlockedSite& guarded) const
+    {
+        const auto found = withSubdomains.constFind(guarded.domain);
+        return found != withSubdomains.cend() && (*found || !guarded.includesSubdomains);
+    }
+    // The first entry with the site's id or its domain.
+    std::optional<qsizetype> sameAs(const BlockedSite& site) const
+    {
+        std::optional<qsizetype> first;
+        for (const std::optional<qsizetype> position : {find(firstWithId, site.id), find(firstWithDomain, site.domain)}) {
+            if (position && (!first || *position < *first))
+                first = position;
+        }
+        return first;
+    }
+
+    QHash<QString, bool> withSubdomains;
+    QHash<QUuid, qsizetype> firstWithId;
+    QHash<QString, qsizetype> firstWithDomain;
+
+private:
+    template <typename Key> static std::optional<qsizetype> find(const QHash<Key, qsizetype>& map, const Key& key)
+    {
+        const auto found = map.constFind(key);
+        return found == map.cend() ? std::nullopt : std::optional<qsizetype>(*found);
+    }
+};
 
 // Puts back each guarded site the stored list lost or narrowed, in place of the entry it
-// became when there is one.
+// became when there is one. Runs once a second during a lock, on lists of up to 100,000 sites:
+// an unchanged list is seen at once, and a changed one in one pass.
 QStringList restoreSites(const QList<BlockedSite>& guarded, QList<BlockedSite>& stored)
 {
+    if (guarded.constData() == stored.constData() && guarded.size() == stored.size())
+        return {};
     QStringList restored;
+    std::optional<SiteIndex> index(std::in_place, stored);
     for (const BlockedSite& site : guarded) {
-        const bool kept = std::any_of(stored.cbegin(), stored.cend(),
-                                      [&site](const BlockedSite& entry) { return covers(entry, site); });
-        if (kept)
+        if (index->covers(site))
             continue;
-        const auto same = std::find_if(stored.begin(), stored.end(), [&site](const BlockedSite& entry) {
-            return entry.id == site.id || entry.domain == site.domain;
-        });
-        if (same != stored.end())
-            *same = site;
-        else
+        if (const std::optional<qsizetype> same = index->sameAs(site)) {
+            const BlockedSite replaced = std::exchange(stored[*same], site);
+            // An entry that only widens again keeps its place in the index; one that changes
+            // its id or domain moves it, which is rare enough to index the list again.
+            if (replaced.id == site.id && replaced.domain == site.domain)
+                index->add(site, *same);
+            else
+                index.emplace(stored);
+        } else {
             stored.append(site);
+            index->add(site, stored.size() - 1);
+        }
         restored.append(QStringLiteral("网站 ") + site.domain);
     }
     return restored;

@@ -4,6 +4,10 @@
 #include "Shared/HostnameRules.h"
 #include "Shared/LockGuard.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 const QString kLockKey = QStringLiteral("lock");
 
@@ -29,34 +33,52 @@ bool asksMore(const StrictProtocol::Request& before, const StrictProtocol::Reque
 {
     if (next.end > before.end)
         return true;
-    for (const BlockedSite& site : next.sites) {
-        const bool held = std::any_of(before.sites.cbegin(), before.sites.cend(), [&site](const BlockedSite& entry) {
-            return entry.domain == site.domain && (entry.includesSubdomains || !site.includesSubdomains);
-        });
-        if (!held)
-            return true;
-    }
-    return false;
+    // The same list as sent (the usual case, once a second): nothing new.
+    if (next.sites.constData() == before.sites.constData() && next.sites.size() == before.sites.size())
+        return false;
+    QHash<QString, bool> held;
+    held.reserve(before.sites.size());
+    for (const BlockedSite& entry : before.sites)
+        held[entry.domain] = held.value(entry.domain) || entry.includesSubdomains;
+    return std::any_of(next.sites.cbegin(), next.sites.cend(), [&held](const BlockedSite& site) {
+        const auto found = held.constFind(site.domain);
+        return found == held.cend() || (site.includesSubdomains && !*found);
+    });
 }
 } // namespace
 
 StrictModeLink::StrictModeLink(Exchange exchange) : m_exchange(std::move(exchange)) {}
 
+const QList<BlockedSite>& StrictModeLink::heldSites(const QList<BlockedSite>& sites)
+{
+    // Worked out again only when the list changed: with 100,000 sites it is the agent's
+    // costliest work of a second.
+    if (sites.constData() != m_heldSitesSource.constData() || sites.size() != m_heldSitesSource.size()) {
+        m_heldSitesSource = sites;
+        m_heldSites = hostsOf(sites);
+    }
+    return m_heldSites;
+}
+
 QHash<QString, StrictProtocol::Request> StrictModeLink::wanted(const BlockConfigurationSnapshot& snapshot,
                                                                const QDateTime& now, const Calendar& calendar,
-                                                               qint64 unlockDelaySeconds) const
+                                                               qint64 unlockDelaySeconds)
 {
     QHash<QString, StrictProtocol::Request> holds;
+    const bool locked = LockGuard::isLockInForce(snapshot.activation, now);
+    const std::optional<ScheduleWindow> window = snapshot.activeSchedule(now, calendar);
+    if (!locked && !window)
+        return holds;
     StrictProtocol::Request hold;
     hold.type = StrictProtocol::Request::Type::Hold;
-    hold.sites = hostsOf(snapshot.sites);
+    hold.sites = heldSites(snapshot.sites);
     hold.cancelDelaySeconds = unlockDelaySeconds;
-    if (LockGuard::isLockInForce(snapshot.activation, now)) {
+    if (locked) {
         hold.key = kLockKey;
         hold.end = *snapshot.activation.lockedUntil;
         holds.insert(hold.key, hold);
     }
-    if (const std::optional<ScheduleWindow> window = snapshot.activeSchedule(now, calendar)) {
+    if (window) {
         if (const std::optional<QDateTime> end = ScheduleSpan::endAt(*window, now, calendar)) {
             hold.key = scheduleKey(*window);
             hold.end = *end;

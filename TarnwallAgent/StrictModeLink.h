@@ -37,7 +37,9 @@ public:
 
 private:
     QHash<QString, StrictProtocol::Request> wanted(const BlockConfigurationSnapshot& snapshot, const QDateTime& now,
-                                                   const Calendar& calendar, qint64 unlockDelaySeconds) const;
+                                                   const Calendar& calendar, qint64 unlockDelaySeconds);
+    // The sites in the one form the service takes, for this list of sites.
+    const QList<BlockedSite>& heldSites(const QList<BlockedSite>& sites);
     bool send(const StrictProtocol::Request& request);
 
     Exchange m_exchange;
@@ -46,4 +48,6 @@ private:
     QHash<QString, StrictProtocol::Request> m_sent;
     QSet<QString> m_released;
     QString m_lastError;
+    QList<BlockedSite> m_heldSitesSource;
+    QList<BlockedSite> m_heldSites;
 };

@@ -3,7 +3,8 @@
 # SITES sites (default 100000) and APPS blocked applications (default 0; programs that are
 # not running, so the agent keeps looking), blocking on, in a throwaway home. A desktop session
 # has hundreds of processes: PROCESSES (default 500) fills the machine up to that many with idle
-# ones for the measurement, and the output names the count it ran with.
+# ones for the measurement, and the output names the count it ran with. LOCKED=1 measures it
+# during a two-hour lock, when it holds the configuration to the lock every second.
 #   bash bench/agent-idle.sh [SITES] [SECONDS] [APPS] [PROCESSES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,24 +25,30 @@ home=$(mktemp -d)
 fillers=()
 trap 'kill ${pid:-} "${fillers[@]}" 2>/dev/null || true; rm -rf "$home"' EXIT
 # Idle processes up to the count asked for (none when the machine has that many already).
-missing=$((processes - $(ls -d /proc/[0-9]* | wc -l)))
+entries=(/proc/[0-9]*)
+missing=$((processes - ${#entries[@]}))
 for ((i = 0; i < missing; i++)); do
     sleep 100000 &
     fillers+=($!)
 done
 mkdir -p "$home/config/tarnwall" "$home/state"
-python3 - "$sites" "$apps" "$home" > "$home/config/tarnwall/configuration.json" <<'PY'
+python3 - "$sites" "$apps" "$home" "${LOCKED:-0}" > "$home/config/tarnwall/configuration.json" <<'PY'
 import json, sys, uuid
-n, a, home = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+from datetime import datetime, timedelta, timezone
+n, a, home, locked = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4] == "1"
+activation = {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}
+if locked:
+    end = datetime.now(timezone.utc) + timedelta(hours=2)
+    activation["lockedUntil"] = end.isoformat(timespec="milliseconds").replace("+00:00", "Z")
 sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
           "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
 applications = [{"id": str(uuid.UUID(int=10**9 + i)), "desktopFileID": f"org.example.App{i}.desktop",
                  "name": f"App {i}", "executables": [f"{home}/bin/app{i}"], "scripts": [f"{home}/bin/app{i}.sh"],
                  "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(a)]
 print(json.dumps({"version": 1, "sites": sites, "applications": applications, "presets": [], "schedules": [],
-                  "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
+                  "activation": activation}))
 PY
-echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications"
+echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications$([ "${LOCKED:-0}" = 1 ] && echo ", locked for two hours")"
 
 # No notices on this desktop's session bus.
 # Its own runtime folder too: the one-agent lock lives there, and other agents may run here.
@@ -49,7 +56,8 @@ mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
     XDG_RUNTIME_DIR="$home/runtime" HOME="$home" "$agent" >/dev/null 2>&1 &
 pid=$!
-sleep 5 # start-up: first parse and summary
+# Start-up: the first parse, the summary and the records written, longer for a long list.
+sleep $((5 + sites / 10000))
 ticks=$(getconf CLK_TCK)
 read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
 sleep "$seconds"
@@ -57,7 +65,8 @@ read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
 kill -0 "$pid" 2>/dev/null || { echo "the agent ended during the measurement" >&2; exit 1; }
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-count=$(ls -d /proc/[0-9]* | wc -l)
+entries=(/proc/[0-9]*)
+count=${#entries[@]}
 python3 - "$u0" "$s0" "$u1" "$s1" "$ticks" "$seconds" "$rss" "$hwm" "$count" <<'PY'
 import sys
 u0, s0, u1, s1, ticks, seconds, rss, hwm, count = map(int, sys.argv[1:])

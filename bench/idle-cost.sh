@@ -20,7 +20,7 @@ if [ -z "${TARNWALL_NO_BUILD:-}" ]; then
 fi
 bin=$PWD/build/app
 agent=$bin/TarnwallAgent/TarnwallAgent
-app=$bin/TarnwallApp/TarnwallApp
+app=$bin/TarnwallApp/App/Tarnwall
 ctl=$bin/TarnwallCtl/tarnwallctl
 chromium=$(command -v chromium)
 
@@ -30,6 +30,12 @@ cleanup() {
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
+
+# Processes on the machine now; one may end while it is counted.
+process_count() {
+    local entries=(/proc/[0-9]*)
+    echo "${#entries[@]}"
+}
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
@@ -102,7 +108,7 @@ PY
         [ -z "$host_pid" ] && echo "no helper started for $browser ($sites sites)" >&2
     fi
     # Idle processes up to the count asked for (none when the machine has that many already).
-    missing=$((processes - $(ls -d /proc/[0-9]* | wc -l)))
+    missing=$((processes - $(process_count)))
     for ((i = 0; i < missing; i++)); do
         sleep 100000 &
         fillers+=($!)
@@ -113,7 +119,7 @@ PY
 
     local a0 p0 h0 a1 p1 h1 count
     a0=$(cpu_ticks "$agent_pid"); p0=$(cpu_ticks "$app_pid"); h0=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
-    count=$(ls -d /proc/[0-9]* | wc -l)
+    count=$(process_count)
     sleep "$seconds"
     a1=$(cpu_ticks "$agent_pid"); p1=$(cpu_ticks "$app_pid"); h1=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
     kill -0 "$agent_pid" 2>/dev/null || echo "the agent ended during the measurement" >&2

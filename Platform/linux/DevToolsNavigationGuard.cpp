@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QJsonObject requestPattern(const QString& urlPattern)
@@ -76,6 +77,13 @@ QJsonArray DevToolsNavigationGuard::fetchPatterns(const QList<BlockedSite>& site
 
 void DevToolsNavigationGuard::setWatchedSites(const QList<BlockedSite>& sites)
 {
+    // Worked out once the browser answers: a browser started without the switch is tried every
+    // few seconds, and with 100,000 sites the patterns are the costliest part of a try.
+    if (!m_connection.isOpen()) {
+        m_unappliedSites = sites;
+        return;
+    }
+    m_unappliedSites.reset();
     QSet<QString> domains;
     domains.reserve(sites.size());
     for (const BlockedSite& site : sites)
@@ -102,6 +110,13 @@ void DevToolsNavigationGuard::enableInterception()
 void DevToolsNavigationGuard::begin()
 {
     forget();
+    if (m_unappliedSites) {
+        const QList<BlockedSite> sites = *std::exchange(m_unappliedSites, std::nullopt);
+        m_watchedDomains.clear();
+        for (const BlockedSite& site : sites)
+            m_watchedDomains.insert(HostnameRules::canonical(site.domain));
+        m_patterns = fetchPatterns(sites);
+    }
     m_connection.post(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
     // Present pages are attached at once, new ones before their first navigation, for their page
     // events and to send them to the block page.

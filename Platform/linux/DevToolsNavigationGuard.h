@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // Holds the requests of one browser to the watched hosts until the engine has judged them, on
 // the browser's DevTools connection. Interception is switched on for the browser as a whole (its
 // own session), so it covers every tab from its first request, however the tab was opened. A
@@ -85,6 +87,8 @@ private:
     QJsonArray m_patterns;
     // The watched domains, to tell which hosts a new list adds.
     QSet<QString> m_watchedDomains;
+    // Sites set while the connection was not open, applied when it opens.
+    std::optional<QList<BlockedSite>> m_unappliedSites;
     // sessionId → targetId of the page sessions, and back.
     QHash<QString, QString> m_pageTargets;
     QHash<QString, QString> m_pageSessions;
