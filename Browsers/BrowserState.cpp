@@ -37,12 +37,13 @@ QStringList BrowserState::openDoors() const
         doors.append(chromium ? QStringLiteral("无痕窗口未拦截：请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行")
                               : QStringLiteral("隐私窗口未拦截：请在 Firefox 的附加组件页面允许 Tarnwall 在隐私窗口中运行"));
     }
-    // A guest window and a profile made after connecting run without the extension; only the
-    // browser's managed policies close them.
+    // A guest window runs without extensions; only the browser's managed policies close it. A
+    // profile made after connecting gets the extension, after its first page (see below).
     if (chromium) {
-        doors.append(QStringLiteral("访客窗口和新建的用户资料未拦截：开启严格模式后锁定期间会被关闭"));
-        // The browser loads the extension's rules after the first navigation of a start.
-        doors.append(QStringLiteral("启动浏览器时带的被屏蔽网址会先显示约 0.2 秒再转到拦截页：开启严格模式可避免"));
+        doors.append(QStringLiteral("访客窗口未拦截：开启严格模式后锁定期间会被关闭"));
+        // The browser loads the extension's rules after the first navigation of a start, and of
+        // a profile's first window.
+        doors.append(QStringLiteral("启动浏览器或新建用户资料时带的被屏蔽网址会先显示约 0.2 秒再转到拦截页：开启严格模式可避免"));
     }
     return doors;
 }

@@ -11,8 +11,7 @@
 class AppViewModel;
 
 // During a lock, looks every half minute at the browsers the extension reaches and names the
-// ways past it that stay open (private windows it was kept out of, guest windows, new
-// profiles). Strict mode's policies close them, so nothing is named while it holds; outside a
+// ways past it that stay open (private windows it was kept out of, guest windows). Strict mode's policies close them, so nothing is named while it holds; outside a
 // lock nothing is looked at, so the look costs nothing then.
 class OpenDoorsWatch : public QObject
 {

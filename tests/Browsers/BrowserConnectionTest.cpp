@@ -219,7 +219,7 @@ TEST_F(BrowserConnectionTest, WhatTheExtensionSaysOfPrivateWindowsReachesTheBrow
         EXPECT_EQ(state.description().contains(QStringLiteral("无痕窗口未拦截")), c.privateDoorNamed)
             << state.description().toStdString();
         // Guest windows and new profiles stay open whatever the extension may do.
-        EXPECT_TRUE(state.description().contains(QStringLiteral("访客窗口和新建的用户资料未拦截")));
+        EXPECT_TRUE(state.description().contains(QStringLiteral("访客窗口未拦截")));
     }
     presence.withdraw();
 }

@@ -221,7 +221,7 @@ TEST_F(MenuBarContentTest, DuringALockTheWaysPastTheExtensionAreNamedUnlessStric
     locked.activation.lockedUntil = at(3600);
     loadedWith(locked);
     tick(1);
-    const QStringList named{QStringLiteral("无痕窗口未拦截：Chromium"), QStringLiteral("访客窗口和新建的用户资料未拦截：Chromium")};
+    const QStringList named{QStringLiteral("无痕窗口未拦截：Chromium"), QStringLiteral("访客窗口未拦截：Chromium")};
     EXPECT_EQ(watch.lines(), named);
     EXPECT_EQ(texts(menu().openDoorsActions()), named);
     EXPECT_TRUE(menu().openDoorsActions().at(1)->isVisible());

@@ -306,8 +306,8 @@ TEST_F(SettingsSheetTest, BrowsersFoundHaveARowThatConnectsAndFollowsTheirState)
     // Not installed: no row.
     EXPECT_EQ(sheet().findChild<QLabel*>(QStringLiteral("browserState_google-chrome")), nullptr);
     const QString connectedRow = QStringLiteral("已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）。"
-                                                "访客窗口和新建的用户资料未拦截：开启严格模式后锁定期间会被关闭。"
-                                                "启动浏览器时带的被屏蔽网址会先显示约 0.2 秒再转到拦截页：开启严格模式可避免");
+                                                "访客窗口未拦截：开启严格模式后锁定期间会被关闭。"
+                                                "启动浏览器或新建用户资料时带的被屏蔽网址会先显示约 0.2 秒再转到拦截页：开启严格模式可避免");
     EXPECT_EQ(text("browserState_brave"), connectedRow);
     EXPECT_FALSE(button("browserConnect_brave")->isEnabled());
     EXPECT_EQ(text("browserState_chromium"), QStringLiteral("正在运行，未连接"));
