@@ -174,6 +174,12 @@ TEST_F(ExtensionEndToEndTest, BlockedHostsNeverReachTheSiteAndAreRecordedOnce)
     // A subdomain of a site blocked by its exact host is not blocked.
     ASSERT_TRUE(openAllowed(QStringLiteral("www.exact.test")));
     EXPECT_EQ(recordsFor(QStringLiteral("www.exact.test")), 0);
+
+    // The browser keeps the extension out of private windows until the user lets it in; the
+    // extension says so, and the browser's line names that door.
+    EXPECT_TRUE(waitUntil([&] { return ctl({QStringLiteral("browsers")}).contains(QStringLiteral("无痕窗口未拦截")); },
+                          10000))
+        << ctl({QStringLiteral("browsers")}).toStdString();
 }
 
 TEST_F(ExtensionEndToEndTest, ASiteAddedWhileTheBrowserRunsIsBlockedInOpenTabsAndNewOnes)
