@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>%1  %2 次%3</source>
-        <translation>%1  %2×%3</translation>
+        <translation>%1: %2%3</translation>
     </message>
     <message>
         <source>（应用）</source>
@@ -252,6 +252,11 @@
         <source>密码已移除。</source>
         <translation>Password removed.</translation>
     </message>
+    <message>
+        <source>设置密码</source>
+        <comment>heading: the password that guards the settings</comment>
+        <translation>Settings Password</translation>
+    </message>
 </context>
 <context>
     <name>AppViewModel</name>
@@ -303,7 +308,7 @@
     <name>ApplicationClosingReport</name>
     <message>
         <source>已关闭“%1”</source>
-        <translation>Closed “%1”</translation>
+        <translation>Closed &quot;%1&quot;</translation>
     </message>
     <message>
         <source>屏蔽生效期间不能使用这个应用。</source>
@@ -418,11 +423,11 @@
     <name>BrowserConnector</name>
     <message>
         <source>Firefox 只从系统文件夹加载 Tarnwall 的扩展：请安装 tarnwall 软件包，或在 Tarnwall 设置的浏览器部分点 Firefox ESR 的“连接”（需要一次管理员授权），两者都为这台电脑的所有用户连接 Firefox ESR</source>
-        <translation>Firefox loads Tarnwall’s extension only from a system folder: install the tarnwall package, or click Connect beside Firefox ESR in the Browsers section of Tarnwall’s settings (asks for administrator approval once). Either connects Firefox ESR for every user of this computer</translation>
+        <translation>Firefox loads Tarnwall&apos;s extension only from a system folder: install the tarnwall package, or click Connect beside Firefox ESR in the Browsers section of Tarnwall&apos;s settings (asks for administrator approval once). Either connects Firefox ESR for every user of this computer</translation>
     </message>
     <message>
         <source>Firefox ESR 为所有用户连接：卸载 tarnwall 软件包即可断开；从源代码构建时，以管理员身份删除 Firefox 系统文件夹里的那两个文件</source>
-        <translation>Firefox ESR is connected for every user: remove the tarnwall package to disconnect it; for a build from source, delete the two files in Firefox’s system folders as administrator</translation>
+        <translation>Firefox ESR is connected for every user: remove the tarnwall package to disconnect it; for a build from source, delete the two files in Firefox&apos;s system folders as administrator</translation>
     </message>
 </context>
 <context>
@@ -437,7 +442,7 @@
     </message>
     <message>
         <source>已通过扩展连接（无痕窗口需在浏览器的扩展程序页面允许）</source>
-        <translation>Connected through the extension (allow it in private windows on the browser’s extensions page)</translation>
+        <translation>Connected through the extension (allow it in private windows on the browser&apos;s extensions page)</translation>
     </message>
     <message>
         <source>已通过调试开关连接</source>
@@ -468,7 +473,7 @@
     </message>
     <message>
         <source>连接后重启一次浏览器即可生效。Chromium 系列浏览器无需管理员权限；Firefox ESR 需要一次管理员授权（安装了 tarnwall 软件包时已经连接）。若要在无痕窗口中也拦截，请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行。</source>
-        <translation>After connecting, restart the browser once. Chromium-based browsers need no administrator rights; Firefox ESR asks for administrator approval once (the tarnwall package already connects it). To block in private windows too, allow Tarnwall in private mode on the browser’s extensions page.</translation>
+        <translation>After connecting, restart the browser once. Chromium-based browsers need no administrator rights; Firefox ESR asks for administrator approval once (the tarnwall package already connects it). To block in private windows too, allow Tarnwall in private mode on the browser&apos;s extensions page.</translation>
     </message>
     <message>
         <source>没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera、Firefox ESR）</source>
@@ -531,7 +536,7 @@
     <name>FirefoxSystemSetup</name>
     <message>
         <source>Firefox ESR 只从系统文件夹加载 Tarnwall 的扩展。接下来会请你输入管理员密码，然后只复制两个文件：把扩展放进 /usr/share/mozilla/extensions/，把助手程序的说明文件放进 /usr/lib/mozilla/native-messaging-hosts/。这台电脑上所有用户的 Firefox ESR 都会加载它，重启一次 Firefox 后生效。</source>
-        <translation>Firefox ESR loads Tarnwall’s extension only from a system folder. You will be asked for an administrator password, and then only two files are copied: the extension into /usr/share/mozilla/extensions/ and the helper’s manifest into /usr/lib/mozilla/native-messaging-hosts/. Firefox ESR loads it for every user of this computer after one restart.</translation>
+        <translation>Firefox ESR loads Tarnwall&apos;s extension only from a system folder. You will be asked for an administrator password, and then only two files are copied: the extension into /usr/share/mozilla/extensions/ and the helper&apos;s manifest into /usr/lib/mozilla/native-messaging-hosts/. Firefox ESR loads it for every user of this computer after one restart.</translation>
     </message>
     <message>
         <source>找不到 Firefox 扩展（%1）</source>
@@ -779,7 +784,7 @@
     </message>
     <message>
         <source>Tarnwall 屏蔽网站列表：每行一个网站，可用“导入…”或 tarnwallctl sites import 读入</source>
-        <translation>Tarnwall block list: one website per line; read it with “Import…” or tarnwallctl sites import</translation>
+        <translation>Tarnwall block list: one website per line; read it with &quot;Import…&quot; or tarnwallctl sites import</translation>
     </message>
 </context>
 <context>
@@ -822,7 +827,7 @@
     </message>
     <message>
         <source>第 %1 行「%2」：%3</source>
-        <translation>Line %1 “%2”: %3</translation>
+        <translation>Line %1 &quot;%2&quot;: %3</translation>
     </message>
     <message numerus="yes">
         <source>……另有 %n 行</source>
@@ -990,7 +995,7 @@
     </message>
     <message>
         <source>严格模式由一个系统服务在每次锁定（包括计划锁定）期间通过浏览器自身的策略保持锁定：Chromium、Google Chrome、Brave、Microsoft Edge 和 Firefox 中被屏蔽的网站无法打开，无痕窗口（Firefox 的隐私窗口）、访客窗口和新建用户资料在锁定期间都会被关闭。它作用于这台电脑上的所有账户。锁定一旦开始就不能提前结束：请求取消后，要等锁定开始时设定的取消等待结束。为此用户开启需要管理员密码。</source>
-        <translation>In strict mode a system service holds every lock (scheduled ones too) through the browsers’ own policies: blocked websites cannot open in Chromium, Google Chrome, Brave, Microsoft Edge and Firefox, and private windows, guest windows and new profiles are closed during the lock. It applies to every account on this computer. Once a lock starts it cannot end early: after a cancel request, the unlock delay set when the lock began must pass. Turning it on for this user needs an administrator password.</translation>
+        <translation>In strict mode a system service holds every lock (scheduled ones too) through the browsers&apos; own policies: blocked websites cannot open in Chromium, Google Chrome, Brave, Microsoft Edge and Firefox, and private windows, guest windows and new profiles are closed during the lock. It applies to every account on this computer. Once a lock starts it cannot end early: after a cancel request, the unlock delay set when the lock began must pass. Turning it on for this user needs an administrator password.</translation>
     </message>
     <message>
         <source>不可用：严格模式服务未安装或未运行</source>

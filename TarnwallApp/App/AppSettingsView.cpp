@@ -231,8 +231,8 @@ QWidget* AppSettingsView::makeCancelDelaySection()
 QWidget* AppSettingsView::makePasswordSection()
 {
     QWidget* section = makeSection(this, QStringLiteral("passwordSection"));
-    QLabel* heading =
-        Theme::label(tr("设置密码"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
+    QLabel* heading = Theme::label(tr("设置密码", "heading: the password that guards the settings"),
+                                   Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
     m_passwordState = new QLabel(section);
     m_passwordState->setObjectName(QStringLiteral("passwordState"));
     m_passwordState->setFont(Theme::font(16, QFont::Medium));
