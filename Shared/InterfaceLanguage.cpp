@@ -38,6 +38,7 @@ QStringList folders(const QString& applicationFolder)
 {
     return {QDir::cleanPath(applicationFolder + QStringLiteral("/../translations")),
             QDir::cleanPath(applicationFolder + QStringLiteral("/../../translations")),
+            QDir::cleanPath(applicationFolder + QStringLiteral("/" TARNWALL_TRANSLATIONS_FROM_BIN)),
             QStringLiteral(TARNWALL_TRANSLATIONS_INSTALL_DIR)};
 }
 

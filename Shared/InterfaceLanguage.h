@@ -21,7 +21,8 @@ Language ofSystem();
 // "tarnwall_en.qm"; empty for Chinese, which needs no file.
 QString fileName(Language language);
 // Where the program at `applicationFolder` looks for the file: the build tree's folder (a
-// program sits one or two folders below the build's root), then the installed one.
+// program sits one or two folders below the build's root), then the installed one, relative to
+// the program and as the prefix put it.
 QStringList folders(const QString& applicationFolder);
 // Installs the translation this locale chooses on the running application. The programs call
 // it once, right after creating it; without the file everything stays in Chinese.
