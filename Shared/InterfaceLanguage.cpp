@@ -12,8 +12,11 @@ Q_LOGGING_CATEGORY(lcLanguage, "tarnwall.language")
 } // namespace
 
 namespace InterfaceLanguage {
-Language choose(const QStringList& uiLanguages)
+Language choose(const QString& messagesLocale, const QStringList& uiLanguages)
 {
+    const QString name = messagesLocale.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (name.isEmpty() || name == u"C" || name == u"POSIX")
+        return Language::Chinese;
     for (const QString& tag : uiLanguages) {
         const QString language = tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
         if (language == u"zh")
@@ -26,7 +29,13 @@ Language choose(const QStringList& uiLanguages)
 
 Language ofSystem()
 {
-    return choose(QLocale::system().uiLanguages());
+    QString messagesLocale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messagesLocale = qEnvironmentVariable(variable);
+        if (!messagesLocale.isEmpty())
+            break;
+    }
+    return choose(messagesLocale, QLocale::system().uiLanguages());
 }
 
 QString fileName(Language language)

@@ -14,9 +14,11 @@ enum class Language
 };
 
 // The first of the user's languages (Qt's uiLanguages: LANGUAGE, then LC_ALL, LC_MESSAGES or
-// LANG) that Tarnwall speaks decides; the others are passed over, and "C" names none.
-Language choose(const QStringList& uiLanguages);
-// The choice for this process's locale.
+// LANG) that Tarnwall speaks decides; the others are passed over. A messages locale (the first
+// of LC_ALL, LC_MESSAGES and LANG that is set) of C or POSIX, or none, keeps Chinese whatever
+// LANGUAGE says, as gettext ignores LANGUAGE there: such a session chose no language.
+Language choose(const QString& messagesLocale, const QStringList& uiLanguages);
+// The choice for this process's environment.
 Language ofSystem();
 // "tarnwall_en.qm"; empty for Chinese, which needs no file.
 QString fileName(Language language);

@@ -2,8 +2,8 @@
 # Renders every view in its main states to PNG files, offscreen, with a fixed clock and
 # configuration: the Chinese set in docs/screenshots and the English one in docs/screenshots/en
 # (or in the folder given and its en/). The renderer chooses the language as the programs do,
-# from LANGUAGE, and fails when a text does not fit its label or button. Needs a Chinese font
-# (fonts-noto-cjk).
+# from the locale variables, and fails when a text does not fit its label or button. Needs a
+# Chinese font (fonts-noto-cjk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target tarnwall_screenshots tarnwall_translations
 folder=${1:-docs/screenshots}
 render() {
-    LANGUAGE=$1 build/dev/tools/screenshots/tarnwall_screenshots "$2" 2> >(grep -v "This plugin does not support" >&2)
+    env -u LC_ALL LANGUAGE="$1" LC_MESSAGES="$2" build/dev/tools/screenshots/tarnwall_screenshots "$3" \
+        2> >(grep -v "This plugin does not support" >&2)
 }
-render zh_CN "$folder"
-render en "$folder/en"
+render zh_CN zh_CN.UTF-8 "$folder"
+render en en_US.UTF-8 "$folder/en"

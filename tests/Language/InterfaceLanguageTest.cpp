@@ -35,7 +35,11 @@ const Case kCases[] = {
     {"LANGUAGE lists English after German", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de:en"}}, true},
     {"LANGUAGE prefers Chinese to English", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "zh_CN:en"}}, false},
     {"LANGUAGE French only", {{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "fr"}}, false},
-    {"LANGUAGE English on the C locale", {{"LANG", "C"}, {"LANGUAGE", "en"}}, true},
+    {"LANGUAGE English on the C locale", {{"LANG", "C"}, {"LANGUAGE", "en"}}, false},
+    {"LANGUAGE English on C.UTF-8", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en_US:en"}}, false},
+    {"LANGUAGE English and no locale", {{"LANGUAGE", "en"}}, false},
+    {"LANGUAGE English under LC_ALL C over LANG German", {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "en"}}, false},
+    {"LANGUAGE English on an English locale", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "en_US:en"}}, true},
 };
 
 // Rows print as their names.

@@ -1,6 +1,6 @@
 // Renders the application's views in their main states to PNG files, with a fixed clock and
 // configuration so that the pictures do not change from run to run. The language is chosen as
-// the programs choose it (LANGUAGE=en renders the English set), and every text that does not fit
+// the programs choose it (LC_MESSAGES=en_US.UTF-8 renders the English set), and every text that does not fit
 // its label or button is reported.
 #include "Shared/ActivityLogStore.h"
 #include "Shared/ActivityTallyCodec.h"
