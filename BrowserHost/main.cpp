@@ -6,6 +6,7 @@
 #include "Platform/linux/LinuxAccessibilityTree.h"
 #include "Platform/linux/ProcFiles.h"
 #include "Shared/BrowserCatalog.h"
+#include "Shared/InterfaceLanguage.h"
 #include "Shared/LogText.h"
 #include "StandardStreams.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallBrowserHost"));
+    InterfaceLanguage::installForSystem();
     // Addresses come from web pages: none may start a line of its own in the browser's log.
     LogText::escapeLogMessages();
     // A browser that went away is noticed as a failed write, not as a signal.

@@ -3,6 +3,7 @@
 #include "ExtensionIdentity.h"
 #include "Shared/PrivateFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -50,10 +51,11 @@ QString BrowserConnector::hostManifestPath(const SupportedBrowser& browser) cons
 Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
 {
     if (browser.family == SupportedBrowser::Family::Firefox)
-        return Result<void>::failure(
-            QStringLiteral("Firefox 只从系统文件夹加载 Tarnwall 的扩展：请安装 tarnwall 软件包，"
-                           "或在 Tarnwall 设置的浏览器部分点 Firefox ESR 的“连接”（需要一次管理员授权），"
-                           "两者都为这台电脑的所有用户连接 Firefox ESR"));
+        return Result<void>::failure(QCoreApplication::translate(
+            "BrowserConnector",
+            "Firefox 只从系统文件夹加载 Tarnwall 的扩展：请安装 tarnwall 软件包，"
+            "或在 Tarnwall 设置的浏览器部分点 Firefox ESR 的“连接”（需要一次管理员授权），"
+            "两者都为这台电脑的所有用户连接 Firefox ESR"));
     if (m_files.packedExtension.isEmpty())
         return Result<void>::failure(QStringLiteral("the packed extension (tarnwall.crx) was not found"));
     if (m_files.hostProgram.isEmpty())
@@ -77,9 +79,9 @@ Result<void> BrowserConnector::connect(const SupportedBrowser& browser) const
 Result<void> BrowserConnector::disconnect(const SupportedBrowser& browser) const
 {
     if (browser.family == SupportedBrowser::Family::Firefox)
-        return Result<void>::failure(
-            QStringLiteral("Firefox ESR 为所有用户连接：卸载 tarnwall 软件包即可断开；从源代码构建时，"
-                           "以管理员身份删除 Firefox 系统文件夹里的那两个文件"));
+        return Result<void>::failure(QCoreApplication::translate(
+            "BrowserConnector", "Firefox ESR 为所有用户连接：卸载 tarnwall 软件包即可断开；从源代码构建时，"
+                                "以管理员身份删除 Firefox 系统文件夹里的那两个文件"));
     if (const Result<void> removed = remove(announcementPath(browser)); !removed)
         return removed;
     return remove(hostManifestPath(browser));

@@ -4,6 +4,7 @@
 #include "ExtensionIdentity.h"
 #include "Shared/PrivateFile.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +26,8 @@ FirefoxSystemSetup::Files FirefoxSystemSetup::Files::locate(const QString& appli
 
 QString FirefoxSystemSetup::explanation()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "FirefoxSystemSetup",
         "Firefox ESR 只从系统文件夹加载 Tarnwall 的扩展。接下来会请你输入管理员密码，然后只复制两个文件："
         "把扩展放进 /usr/share/mozilla/extensions/，把助手程序的说明文件放进 "
         "/usr/lib/mozilla/native-messaging-hosts/。这台电脑上所有用户的 Firefox ESR 都会加载它，"
@@ -35,12 +37,15 @@ QString FirefoxSystemSetup::explanation()
 Result<QStringList> FirefoxSystemSetup::prepare(const Files& files, const QString& stagingFolder)
 {
     if (files.firefoxPackage.isEmpty())
-        return Result<QStringList>::failure(QStringLiteral("找不到 Firefox 扩展（") +
-                                            ExtensionIdentity::kFirefoxExtensionId + QStringLiteral(".xpi）"));
+        return Result<QStringList>::failure(
+            QCoreApplication::translate("FirefoxSystemSetup", "找不到 Firefox 扩展（%1）")
+                .arg(ExtensionIdentity::kFirefoxExtensionId + QStringLiteral(".xpi")));
     if (files.hostProgram.isEmpty())
-        return Result<QStringList>::failure(QStringLiteral("找不到助手程序（TarnwallBrowserHost）"));
+        return Result<QStringList>::failure(
+            QCoreApplication::translate("FirefoxSystemSetup", "找不到助手程序（TarnwallBrowserHost）"));
     if (files.installer.isEmpty())
-        return Result<QStringList>::failure(QStringLiteral("找不到安装程序（") + kInstaller + u'）');
+        return Result<QStringList>::failure(
+            QCoreApplication::translate("FirefoxSystemSetup", "找不到安装程序（%1）").arg(kInstaller));
 
     const QString manifest = stagingFolder + u'/' + ExtensionIdentity::kHostName + QStringLiteral(".json");
     const QJsonObject content{

@@ -1,5 +1,7 @@
 #include "OpenDoors.h"
 
+#include <QCoreApplication>
+
 QStringList OpenDoors::lockLines(const QList<BrowserState>& states)
 {
     QStringList privateWindows;
@@ -14,8 +16,8 @@ QStringList OpenDoors::lockLines(const QList<BrowserState>& states)
     }
     QStringList lines;
     if (!privateWindows.isEmpty())
-        lines.append(QStringLiteral("无痕窗口未拦截：") + privateWindows.join(QStringLiteral("、")));
+        lines.append(QCoreApplication::translate("OpenDoors", "无痕窗口未拦截：%1").arg(privateWindows.join(QCoreApplication::translate("OpenDoors", "、"))));
     if (!guestWindows.isEmpty())
-        lines.append(QStringLiteral("访客窗口未拦截：") + guestWindows.join(QStringLiteral("、")));
+        lines.append(QCoreApplication::translate("OpenDoors", "访客窗口未拦截：%1").arg(guestWindows.join(QCoreApplication::translate("OpenDoors", "、"))));
     return lines;
 }

@@ -1,15 +1,16 @@
 #include "ApplicationClosingReport.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 QString ApplicationClosingReport::summary(const QString& applicationName)
 {
-    return QStringLiteral("已关闭“%1”").arg(applicationName);
+    return QCoreApplication::translate("ApplicationClosingReport", "已关闭“%1”").arg(applicationName);
 }
 
 QString ApplicationClosingReport::body()
 {
-    return QStringLiteral("屏蔽生效期间不能使用这个应用。");
+    return QCoreApplication::translate("ApplicationClosingReport", "屏蔽生效期间不能使用这个应用。");
 }
 
 void ApplicationClosingReport::report(ActivityLogStore& log, DesktopNotifier* notifier, QObject* context,

@@ -2,12 +2,14 @@
 
 #include "EngineLogging.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
 QString nameOf(const RunningApplication& browser)
 {
-    return browser.localizedName.value_or(QStringLiteral("浏览器"));
+    return browser.localizedName.value_or(QCoreApplication::translate("UnreachableBrowserWatch", "浏览器"));
 }
 } // namespace
 
@@ -17,22 +19,29 @@ UnreachableBrowserWatch::UnreachableBrowserWatch(Dependencies dependencies)
 
 QString UnreachableBrowserWatch::summary()
 {
-    return QStringLiteral("有浏览器无法拦截");
+    return QCoreApplication::translate("UnreachableBrowserWatch", "有浏览器无法拦截");
 }
 
 QString UnreachableBrowserWatch::body(const RunningApplication& browser, bool closes)
 {
-    const QString lead = QStringLiteral("Tarnwall 无法连接到正在运行的 ") + nameOf(browser) +
-                         QStringLiteral("，其中打开的网站不会被屏蔽。");
-    return lead + (closes ? QStringLiteral("它将在 10 秒后关闭，下次打开时会恢复标签页。")
-                          : QStringLiteral("请按使用说明连接该浏览器。"));
+    const QString lead =
+        QCoreApplication::translate("UnreachableBrowserWatch",
+                                    "Tarnwall 无法连接到正在运行的 %1，其中打开的网站不会被屏蔽。")
+            .arg(nameOf(browser));
+    return lead +
+           (closes ? QCoreApplication::translate("UnreachableBrowserWatch",
+                                                 "它将在 10 秒后关闭，下次打开时会恢复标签页。")
+                   : QCoreApplication::translate("UnreachableBrowserWatch", "请按使用说明连接该浏览器。"));
 }
 
 QString UnreachableBrowserWatch::restartBody(const RunningApplication& browser, bool closes)
 {
-    const QString lead = nameOf(browser) + QStringLiteral(" 在严格模式的限制写入前已启动，需重新打开才会受到限制。");
-    return lead + (closes ? QStringLiteral("它将在 10 秒后关闭，下次打开时会恢复标签页。")
-                          : QStringLiteral("请关闭后重新打开。"));
+    const QString lead = QCoreApplication::translate("UnreachableBrowserWatch",
+                                                     "%1 在严格模式的限制写入前已启动，需重新打开才会受到限制。")
+                             .arg(nameOf(browser));
+    return lead + (closes ? QCoreApplication::translate("UnreachableBrowserWatch",
+                                                        "它将在 10 秒后关闭，下次打开时会恢复标签页。")
+                          : QCoreApplication::translate("UnreachableBrowserWatch", "请关闭后重新打开。"));
 }
 
 bool UnreachableBrowserWatch::needsRestart(const RunningApplication& browser) const

@@ -2,6 +2,7 @@
 
 #include "BrowserCatalog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,19 @@
 namespace {
 constexpr qint64 kMaxScriptBytes = 64 * 1024;
 
-const QString kTarnwallRefusal = QStringLiteral("不能屏蔽 Tarnwall 自身");
-const QString kBrowserRefusal = QStringLiteral("浏览器里的网站请在“网站”页屏蔽，浏览器本身不能屏蔽");
-const QString kSystemRefusal = QStringLiteral("这是桌面或系统的组成部分，不能屏蔽");
-const QString kUnknownProgramRefusal = QStringLiteral("找不到这个应用启动的程序，无法屏蔽");
+// Translated where they are said, once the program has chosen its language.
+const char* const kTarnwallRefusal = QT_TRANSLATE_NOOP("ApplicationRules", "不能屏蔽 Tarnwall 自身");
+const char* const kBrowserRefusal =
+    QT_TRANSLATE_NOOP("ApplicationRules", "浏览器里的网站请在“网站”页屏蔽，浏览器本身不能屏蔽");
+const char* const kSystemRefusal =
+    QT_TRANSLATE_NOOP("ApplicationRules", "这是桌面或系统的组成部分，不能屏蔽");
+const char* const kUnknownProgramRefusal =
+    QT_TRANSLATE_NOOP("ApplicationRules", "找不到这个应用启动的程序，无法屏蔽");
+
+QString said(const char* refusal)
+{
+    return QCoreApplication::translate("ApplicationRules", refusal);
+}
 
 // Every browser of the table, by program and by Flatpak id.
 QSet<QString> browserPrograms()
@@ -194,7 +204,7 @@ bool isScript(const QString& path)
 void resolveCommand(QStringList arguments, const QStringList& searchPath, int depth, Resolution& resolution)
 {
     if (arguments.isEmpty()) {
-        resolution.refusal = kUnknownProgramRefusal;
+        resolution.refusal = said(kUnknownProgramRefusal);
         return;
     }
     const QString program = baseName(arguments.first());
@@ -205,7 +215,7 @@ void resolveCommand(QStringList arguments, const QStringList& searchPath, int de
     if (program == QLatin1String("flatpak")) {
         resolution.flatpakID = flatpakRunTarget(arguments);
         if (resolution.flatpakID.isEmpty())
-            resolution.refusal = kSystemRefusal;
+            resolution.refusal = said(kSystemRefusal);
         return;
     }
     if (kShells.contains(program) && arguments.size() >= 3 && arguments.at(1) == QLatin1String("-c") &&
@@ -228,7 +238,7 @@ void resolveCommand(QStringList arguments, const QStringList& searchPath, int de
     }
     const std::optional<QString> found = findProgram(arguments.first(), searchPath);
     if (!found) {
-        resolution.refusal = kUnknownProgramRefusal;
+        resolution.refusal = said(kUnknownProgramRefusal);
         return;
     }
     const QString canonical = QFileInfo(*found).canonicalFilePath();
@@ -245,17 +255,17 @@ void resolveCommand(QStringList arguments, const QStringList& searchPath, int de
 QString refusalFor(const DesktopEntry& entry, const Resolution& resolution)
 {
     if (entry.desktopFileID.contains(QLatin1String("tarnwall"), Qt::CaseInsensitive))
-        return kTarnwallRefusal;
+        return said(kTarnwallRefusal);
     if (kBrowserFlatpaks.contains(resolution.flatpakID))
-        return kBrowserRefusal;
+        return said(kBrowserRefusal);
     for (const QString& path : resolution.executables + resolution.scripts) {
         const QString name = baseName(path);
         if (name.startsWith(QLatin1String("tarnwall"), Qt::CaseInsensitive))
-            return kTarnwallRefusal;
+            return said(kTarnwallRefusal);
         if (kBrowserPrograms.contains(name))
-            return kBrowserRefusal;
+            return said(kBrowserRefusal);
         if (kSystemPrograms.contains(name))
-            return kSystemRefusal;
+            return said(kSystemRefusal);
     }
     return {};
 }
@@ -272,7 +282,7 @@ Result<BlockedApplication> ApplicationRules::resolve(const DesktopEntry& entry, 
         resolution.refusal = refusalFor(entry, resolution);
     if (resolution.refusal.isEmpty() && resolution.executables.isEmpty() && resolution.scripts.isEmpty() &&
         resolution.flatpakID.isEmpty())
-        resolution.refusal = kUnknownProgramRefusal;
+        resolution.refusal = said(kUnknownProgramRefusal);
     if (!resolution.refusal.isEmpty())
         return Result<BlockedApplication>::failure(resolution.refusal);
 

@@ -2,6 +2,7 @@
 
 #include "DomainNormalizer.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -49,7 +50,7 @@ SiteListText::Parsed SiteListText::parse(const QByteArray& bytes)
             parsed.refusals.append(Refusal{lineNumber, shown(line.trimmed()), reason});
         };
         if (line.size() > kMaxLineLength) {
-            refuse(QStringLiteral("这一行太长"));
+            refuse(QCoreApplication::translate("SiteListText", "这一行太长"));
             continue;
         }
         QString content = line;
@@ -65,24 +66,24 @@ SiteListText::Parsed SiteListText::parse(const QByteArray& bytes)
         const bool isHostsLine = isAddress(words.first());
         if (isHostsLine) {
             if (words.size() == 1) {
-                refuse(QStringLiteral("这是 IP 地址，不是网站"));
+                refuse(QCoreApplication::translate("SiteListText", "这是 IP 地址，不是网站"));
                 continue;
             }
             words.removeFirst(); // the address, then its names
         } else if (words.size() > 1) {
-            refuse(QStringLiteral("一行只能写一个网站"));
+            refuse(QCoreApplication::translate("SiteListText", "一行只能写一个网站"));
             continue;
         }
         for (const QString& word : words) {
             if (isLocalName(word)) {
                 // "127.0.0.1 localhost" is the hosts file's own entry, not a site to block.
                 if (!isHostsLine)
-                    refuse(QStringLiteral("本机名称不能屏蔽"));
+                    refuse(QCoreApplication::translate("SiteListText", "本机名称不能屏蔽"));
                 continue;
             }
             const QString domain = DomainNormalizer::normalize(word);
             if (domain.isEmpty()) {
-                refuse(QStringLiteral("不是有效的网站"));
+                refuse(QCoreApplication::translate("SiteListText", "不是有效的网站"));
                 continue;
             }
             if (seen.contains(domain)) {
@@ -99,7 +100,12 @@ SiteListText::Parsed SiteListText::parse(const QByteArray& bytes)
 QByteArray SiteListText::format(const QList<BlockedSite>& sites)
 {
     QByteArray text =
-        QStringLiteral("# Tarnwall 屏蔽网站列表：每行一个网站，可用“导入…”或 tarnwallctl sites import 读入\n").toUtf8();
+        (QStringLiteral("# ") +
+         QCoreApplication::translate(
+             "SiteListText",
+             "Tarnwall 屏蔽网站列表：每行一个网站，可用“导入…”或 tarnwallctl sites import 读入") +
+         u'\n')
+            .toUtf8();
     for (const BlockedSite& site : sites) {
         text += site.domain.toUtf8();
         text += '\n';

@@ -1,6 +1,7 @@
 #include "AgentProgram.h"
 
 #include "Shared/AgentInstanceLock.h"
+#include "Shared/InterfaceLanguage.h"
 #include "Shared/LastGoodConfiguration.h"
 #include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
@@ -20,6 +21,7 @@ int AgentProgram::run(int argc, char* argv[],
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
     LogText::escapeLogMessages();
+    InterfaceLanguage::installForSystem();
 
     AgentInstanceLock instance;
     switch (instance.claim()) {

@@ -8,8 +8,6 @@
 
 namespace {
 // The tab's words for the same refusal.
-const QString kRemovalRefused = QStringLiteral("锁定中不能减少屏蔽应用");
-const QString kAlreadyBlocked = QStringLiteral("已在屏蔽列表中");
 
 // Names and ids come from files anyone may install: no control character reaches the terminal.
 void fail(QTextStream& err, const QString& line)
@@ -81,7 +79,7 @@ int AppsCommand::add(const QString& desktopFileID, QTextStream& out, QTextStream
         return 1;
     }
     if (ApplicationListEdit::contains(loaded.value(), desktopFileID)) {
-        fail(err, desktopFileID + QStringLiteral(": ") + kAlreadyBlocked);
+        fail(err, desktopFileID + QStringLiteral(": ") + tr("已在屏蔽列表中"));
         return 1;
     }
     const Result<DesktopEntry> entry = DesktopEntryCatalog(m_sources.dataFolders).find(desktopFileID);
@@ -119,7 +117,7 @@ int AppsCommand::remove(const QString& desktopFileID, QTextStream& out, QTextStr
     const QDateTime now = m_sources.clock->now();
     const Calendar calendar = m_sources.calendar();
     if (!ApplicationListEdit::mayRemove(loaded.value(), now, calendar)) {
-        fail(err, desktopFileID + QStringLiteral(": ") + kRemovalRefused);
+        fail(err, desktopFileID + QStringLiteral(": ") + tr("锁定中不能减少屏蔽应用"));
         return 1;
     }
     const auto removing = ApplicationListEdit::removing(
@@ -132,7 +130,7 @@ int AppsCommand::remove(const QString& desktopFileID, QTextStream& out, QTextStr
     }
     // Made again on a version saved meanwhile, the edit is refused if a lock began in between.
     if (ApplicationListEdit::contains(saved.value(), desktopFileID)) {
-        fail(err, desktopFileID + QStringLiteral(": ") + kRemovalRefused);
+        fail(err, desktopFileID + QStringLiteral(": ") + tr("锁定中不能减少屏蔽应用"));
         return 1;
     }
     out << LogText::escaped(desktopFileID) << ": no longer blocked\n";

@@ -4,6 +4,8 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 
 #include <functional>
@@ -16,6 +18,8 @@
 // application or the agent saves meanwhile is kept.
 class AppsCommand : public CtlCommand
 {
+    Q_DECLARE_TR_FUNCTIONS(AppsCommand)
+
 public:
     struct Sources
     {

@@ -12,7 +12,6 @@
 
 namespace {
 // The window's words for the same refusal.
-const QString kRemovalRefused = QStringLiteral("锁定中不能减少屏蔽网站");
 // More refused lines than this are only counted.
 constexpr int kShownRefusals = 10;
 
@@ -92,7 +91,7 @@ int SitesCommand::add(const QStringList& names, QTextStream& out, QTextStream& e
     for (const QString& name : names) {
         const QString domain = DomainNormalizer::normalize(name);
         if (domain.isEmpty()) {
-            fail(err, name + QStringLiteral(": 不是有效的网站"));
+            fail(err, tr("%1: 不是有效的网站").arg(name));
             ++refused;
         } else if (!domains.contains(domain)) {
             domains.append(domain);
@@ -144,7 +143,7 @@ int SitesCommand::addDomains(const QStringList& domains, int refused, QTextStrea
     int present = 0;
     for (const QString& domain : domains)
         stored.contains(domain) ? ++present : ++added;
-    out << QStringLiteral("添加 %1 个，已存在 %2 个，拒绝 %3 个").arg(added).arg(present).arg(refused) << '\n';
+    out << tr("添加 %1 个，已存在 %2 个，拒绝 %3 个").arg(added).arg(present).arg(refused) << '\n';
     return refused > 0 && added + present == 0 ? 1 : 0;
 }
 
@@ -169,13 +168,13 @@ int SitesCommand::remove(const QStringList& names, QTextStream& out, QTextStream
     const QDateTime now = m_sources.clock->now();
     const Calendar calendar = m_sources.calendar();
     if (!SiteListEdit::mayRemove(loaded.value(), now, calendar)) {
-        fail(err, kRemovalRefused);
+        fail(err, tr("锁定中不能减少屏蔽网站"));
         return 1;
     }
     const ConfigurationEdit removing = SiteListEdit::removing(domains, now, calendar, now);
     BlockConfigurationSnapshot edited = loaded.value();
     if (!removing(edited)) {
-        fail(err, kRemovalRefused);
+        fail(err, tr("锁定中不能减少屏蔽网站"));
         return 1;
     }
     const Result<ConfigurationStore::Saved> saved = store.saveEdited(edited, {removing});
@@ -185,9 +184,9 @@ int SitesCommand::remove(const QStringList& names, QTextStream& out, QTextStream
     }
     // Made again on a version saved meanwhile, the edit is refused if a lock began in between.
     if (domainsOf(saved->snapshot).intersects(domains)) {
-        fail(err, kRemovalRefused);
+        fail(err, tr("锁定中不能减少屏蔽网站"));
         return 1;
     }
-    out << QStringLiteral("已删除 %1 个网站").arg(domains.size()) << '\n';
+    out << tr("已删除 %n 个网站", nullptr, int(domains.size())) << '\n';
     return 0;
 }

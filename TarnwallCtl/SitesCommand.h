@@ -4,6 +4,8 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 
 #include <functional>
@@ -18,6 +20,8 @@ class QIODevice;
 // or the agent saves meanwhile is kept, and an unreadable configuration is never replaced.
 class SitesCommand : public CtlCommand
 {
+    Q_DECLARE_TR_FUNCTIONS(SitesCommand)
+
 public:
     struct Sources
     {

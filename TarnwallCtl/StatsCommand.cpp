@@ -41,14 +41,14 @@ int StatsCommand::run(const QStringList& arguments, QTextStream& out, QTextStrea
     const QDate today = m_sources.calendar().toLocal(m_sources.clock->now()).date();
     const ActivityOverview overview = ActivityOverview::of(tally.value(), today, days, kTopCount);
 
-    out << QStringLiteral("日期\t\t网站\t应用") << '\n';
+    out << tr("日期\t\t网站\t应用") << '\n';
     for (const ActivityOverview::Day& day : overview.days)
         out << day.date.toString(Qt::ISODate) << '\t' << day.sites << '\t' << day.applications << '\n';
-    out << '\n' << QStringLiteral("近 7 天最常尝试") << '\n';
+    out << '\n' << tr("近 7 天最常尝试") << '\n';
     if (overview.topThisWeek.isEmpty())
-        out << QStringLiteral("还没有拦截记录") << '\n';
+        out << tr("还没有拦截记录") << '\n';
     for (const ActivityOverview::Top& top : overview.topThisWeek)
-        out << top.count << '\t' << (top.isApplication ? QStringLiteral("应用") : QStringLiteral("网站")) << '\t'
+        out << top.count << '\t' << (top.isApplication ? tr("应用") : tr("网站")) << '\t'
             << LogText::escaped(top.name) << '\n';
     return 0;
 }

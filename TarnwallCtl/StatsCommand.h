@@ -4,6 +4,8 @@
 #include "Shared/Calendar.h"
 #include "Shared/Clock.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,8 @@
 // days (14 unless told), then the sites and applications tried most over the last week.
 class StatsCommand : public CtlCommand
 {
+    Q_DECLARE_TR_FUNCTIONS(StatsCommand)
+
 public:
     static constexpr int kDefaultDays = 14;
     static constexpr int kMaxDays = 366;

@@ -18,8 +18,11 @@ QString sitesText(const QList<BlockedSite>& sites)
 {
     QStringList domains;
     for (const BlockedSite& site : sites)
-        domains.append(site.includesSubdomains ? site.domain : site.domain + QStringLiteral("（仅此主机）"));
-    return domains.isEmpty() ? QStringLiteral("（无）") : domains.join(QStringLiteral("、"));
+        domains.append(site.includesSubdomains
+                           ? site.domain
+                           : QCoreApplication::translate("StrictCommand", "%1（仅此主机）").arg(site.domain));
+    return domains.isEmpty() ? QCoreApplication::translate("StrictCommand", "（无）")
+                             : domains.join(QCoreApplication::translate("StrictCommand", "、"));
 }
 } // namespace
 
@@ -73,22 +76,25 @@ int StrictCommand::status(QTextStream& out, QTextStream& err)
             fail(err, status.error());
             return 1;
         }
-        out << (m_sources.isInstalled() ? "严格模式服务：已安装，未运行\n" : "严格模式服务：未安装\n");
+        out << (m_sources.isInstalled() ? tr("严格模式服务：已安装，未运行") : tr("严格模式服务：未安装"))
+            << '\n';
         return 1;
     }
-    out << "严格模式服务：运行中\n";
-    out << "用户 " << LogText::escaped(m_sources.nameOf(m_sources.uid)) << "："
-        << (status->allowed ? "已允许使用严格模式" : "未允许使用严格模式") << '\n';
+    out << tr("严格模式服务：运行中") << '\n';
+    const QString self = LogText::escaped(m_sources.nameOf(m_sources.uid));
+    out << (status->allowed ? tr("用户 %1：已允许使用严格模式") : tr("用户 %1：未允许使用严格模式")).arg(self)
+        << '\n';
     if (m_sources.uid == 0) {
         QStringList names;
         for (quint32 uid : status->allowedUsers)
             names.append(m_sources.nameOf(uid));
-        out << "已允许的用户：" << (names.isEmpty() ? QStringLiteral("（无）") : LogText::escaped(names.join(QStringLiteral("、"))))
+        out << tr("已允许的用户：%1")
+                   .arg(names.isEmpty() ? tr("（无）") : LogText::escaped(names.join(tr("、"))))
             << '\n';
     }
     const Calendar calendar = m_sources.calendar();
     if (status->holds.isEmpty())
-        out << "没有保持中的锁定\n";
+        out << tr("没有保持中的锁定") << '\n';
     for (const StrictProtocol::HoldStatus& hold : status->holds) {
         StrictProtocol::Status one;
         one.holds = {hold};
@@ -97,24 +103,24 @@ int StrictCommand::status(QTextStream& out, QTextStream& err)
             out << "（" << LogText::escaped(m_sources.nameOf(hold.uid)) << "）";
         out << "  " << hold.key;
         if (hold.release)
-            out << "  已请求解除";
-        out << "  网站：" << sitesText(hold.sites) << '\n';
+            out << "  " << tr("已请求解除");
+        out << "  " << tr("网站：%1").arg(sitesText(hold.sites)) << '\n';
     }
     for (const QString& problem : status->problems)
-        out << "未改动：" << LogText::escaped(problem) << '\n';
+        out << tr("未改动：%1").arg(LogText::escaped(problem)) << '\n';
     return 0;
 }
 
 int StrictCommand::change(bool allow, const QString& user, QTextStream& out, QTextStream& err)
 {
     if (m_sources.uid != 0) {
-        fail(err, QStringLiteral("只有管理员可以允许或关闭严格模式（例如 pkexec tarnwallctl strict ") +
-                      (allow ? QStringLiteral("allow ") : QStringLiteral("deny ")) + user + u'）');
+        fail(err, tr("只有管理员可以允许或关闭严格模式（例如 pkexec tarnwallctl strict %1 %2）")
+                      .arg(allow ? QStringLiteral("allow") : QStringLiteral("deny"), user));
         return 1;
     }
     const std::optional<quint32> uid = m_sources.uidOf(user);
     if (!uid) {
-        fail(err, QStringLiteral("没有名为 ") + user + QStringLiteral(" 的用户"));
+        fail(err, tr("没有名为 %1 的用户").arg(user));
         return 1;
     }
     StrictProtocol::Request request;
@@ -125,6 +131,7 @@ int StrictCommand::change(bool allow, const QString& user, QTextStream& out, QTe
         fail(err, answer.error());
         return 1;
     }
-    out << (allow ? "已允许 " : "已关闭 ") << LogText::escaped(user) << (allow ? " 使用严格模式\n" : " 的严格模式\n");
+    out << (allow ? tr("已允许 %1 使用严格模式") : tr("已关闭 %1 的严格模式")).arg(LogText::escaped(user))
+        << '\n';
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "Shared/Strict/StrictClient.h"
 #include "Shared/Calendar.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <optional>
 
@@ -12,6 +14,8 @@
 // administrator's) let a user hand over holds or take that back.
 class StrictCommand : public CtlCommand
 {
+    Q_DECLARE_TR_FUNCTIONS(StrictCommand)
+
 public:
     struct Sources
     {

@@ -2,6 +2,7 @@
 #include "BrowsersCommand.h"
 #include "CommandLine.h"
 #include "Platform/linux/BrowserStateReader.h"
+#include "Shared/InterfaceLanguage.h"
 #include "SitesCommand.h"
 #include "StatsCommand.h"
 #include "StrictCommand.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwallctl"));
+    InterfaceLanguage::installForSystem();
 
     const BrowserStateReader::Sources sources = BrowserStateReader::Sources::system();
     CommandLine commandLine;

@@ -1,5 +1,7 @@
 # All external packages, with the versions Debian 12 ships.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent DBus Gui Network Svg WebSockets Widgets)
+# lupdate and lrelease for the interface's translations (Debian: qt6-l10n-tools, qt6-tools-dev).
+find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(URIPARSER REQUIRED IMPORTED_TARGET liburiparser>=0.9)
 # The frontmost window on an X11 desktop (_NET_ACTIVE_WINDOW, _NET_WM_PID).

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libgl-dev
     qt6-svg-dev fonts-noto-cjk
+    qt6-l10n-tools qt6-tools-dev
     liburiparser-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev

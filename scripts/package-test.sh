@@ -31,6 +31,8 @@ expected=(
     ./usr/lib/systemd/user/io.tarnwall.Tarnwall.agent.service
     ./usr/share/tarnwall/extension/manifest.json
     ./usr/share/tarnwall/tarnwall.crx
+    ./usr/share/tarnwall/translations/tarnwall_en.qm
+    ./usr/share/tarnwall/extension/_locales/en/messages.json
     ./usr/share/chromium/extensions/tarnwall
     "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/tarnwall@tarnwall.io.xpi"
     ./etc/chromium/native-messaging-hosts/io.tarnwall.browser_host.json

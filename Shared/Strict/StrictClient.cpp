@@ -2,6 +2,7 @@
 
 #include "StrictLineDecoder.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
@@ -16,8 +17,9 @@ Result<std::optional<StrictProtocol::Status>> StrictClient::exchange(const Stric
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(m_timeoutMs))
-        return Answer::failure(QStringLiteral("严格模式服务未运行（") + socket.errorString() + u'）',
-                               FailureKind::NotFound);
+        return Answer::failure(
+            QCoreApplication::translate("StrictClient", "严格模式服务未运行（%1）").arg(socket.errorString()),
+            FailureKind::NotFound);
     socket.write(StrictProtocol::encode(request));
     StrictLineDecoder lines;
     for (;;) {
@@ -30,7 +32,7 @@ Result<std::optional<StrictProtocol::Status>> StrictClient::exchange(const Stric
         if (line.value())
             return StrictProtocol::decodeAnswer(*line.value());
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return Answer::failure(QStringLiteral("严格模式服务没有回答"));
+            return Answer::failure(QCoreApplication::translate("StrictClient", "严格模式服务没有回答"));
     }
 }
 
@@ -40,6 +42,7 @@ Result<StrictProtocol::Status> StrictClient::status() const
     if (!answer)
         return Result<StrictProtocol::Status>::failure(answer.error(), answer.failureKind());
     if (!answer.value())
-        return Result<StrictProtocol::Status>::failure(QStringLiteral("严格模式服务的回答无效"));
+        return Result<StrictProtocol::Status>::failure(
+            QCoreApplication::translate("StrictClient", "严格模式服务的回答无效"));
     return *std::move(answer).value();
 }

@@ -3,6 +3,7 @@
 #include "Shared/HostnameRules.h"
 #include "Shared/IsoTime.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -247,7 +248,7 @@ Result<std::optional<StrictProtocol::Status>> StrictProtocol::decodeAnswer(const
     using Answer = Result<std::optional<Status>>;
     const std::optional<QJsonObject> object = jsonObject(bytes);
     if (!object || !object->value(QStringLiteral("ok")).isBool())
-        return Answer::failure(QStringLiteral("严格模式服务的回答无效"));
+        return Answer::failure(QCoreApplication::translate("StrictClient", "严格模式服务的回答无效"));
     if (!object->value(QStringLiteral("ok")).toBool())
         return Answer::failure(object->value(QStringLiteral("error")).toString());
     if (!object->contains(QStringLiteral("allowed")))
@@ -262,7 +263,7 @@ Result<std::optional<StrictProtocol::Status>> StrictProtocol::decodeAnswer(const
         hold.key = entry.value(kKey).toString();
         const std::optional<QDateTime> end = IsoTime::parse(entry.value(kEnd).toString());
         if (!end)
-            return Answer::failure(QStringLiteral("严格模式服务的回答无效"));
+            return Answer::failure(QCoreApplication::translate("StrictClient", "严格模式服务的回答无效"));
         hold.end = *end;
         hold.release = IsoTime::parse(entry.value(QStringLiteral("release")).toString());
         QString what;

@@ -1,5 +1,7 @@
 #include "StrictStatusText.h"
 
+#include <QCoreApplication>
+
 QDateTime StrictStatusText::endOf(const StrictProtocol::HoldStatus& hold)
 {
     return hold.release && *hold.release < hold.end ? *hold.release : hold.end;
@@ -14,5 +16,6 @@ std::optional<QString> StrictStatusText::holdingLine(const StrictProtocol::Statu
     }
     if (!last)
         return std::nullopt;
-    return QStringLiteral("严格模式：保持到 ") + calendar.toLocal(*last).toString(QStringLiteral("HH:mm"));
+    return QCoreApplication::translate("StrictStatusText", "严格模式：保持到 %1")
+        .arg(calendar.toLocal(*last).toString(QStringLiteral("HH:mm")));
 }

@@ -11,24 +11,24 @@
 AddSitePrompt::AddSitePrompt(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("addSitePrompt"));
-    setWindowTitle(QStringLiteral("添加网站"));
+    setWindowTitle(tr("添加网站"));
 
-    auto* title = new QLabel(QStringLiteral("添加网站"), this);
+    auto* title = new QLabel(tr("添加网站"), this);
     title->setFont(Theme::font(17, QFont::DemiBold));
-    auto* message = new QLabel(QStringLiteral("输入要屏蔽的网站域名。"), this);
+    auto* message = new QLabel(tr("输入要屏蔽的网站域名。"), this);
     message->setFont(Theme::font(13));
     message->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::secondaryText()));
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("addSiteField"));
-    m_field->setPlaceholderText(QStringLiteral("例如 youtube.com"));
+    m_field->setPlaceholderText(tr("例如 youtube.com"));
     m_field->setMinimumWidth(300);
     m_field->setMinimumHeight(30);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("addSiteCancelButton"));
-    m_addButton = buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole);
+    m_addButton = buttons->addButton(tr("添加"), QDialogButtonBox::AcceptRole);
     m_addButton->setObjectName(QStringLiteral("addSiteAddButton"));
     m_addButton->setDefault(true);
     m_addButton->setEnabled(false);

@@ -31,8 +31,7 @@ bool AppDelegate::applicationShouldTerminate()
         showQuitRefusal();
         return false;
     }
-    return m_passwordPrompt.requestPassword(QStringLiteral("退出 Tarnwall"),
-                                            QStringLiteral("请输入设置密码以退出软件。"));
+    return m_passwordPrompt.requestPassword(tr("退出 Tarnwall"), tr("请输入设置密码以退出软件。"));
 }
 
 void AppDelegate::showQuitRefusal()
@@ -42,9 +41,9 @@ void AppDelegate::showQuitRefusal()
     alert.setWindowTitle(QStringLiteral("Tarnwall"));
     alert.setIcon(QMessageBox::Warning);
     alert.setTextFormat(Qt::PlainText);
-    alert.setText(QStringLiteral("锁定期间不能退出"));
-    alert.setInformativeText(QStringLiteral("当前锁定仍在进行中，请等待锁定结束后再退出 Tarnwall。"));
-    alert.addButton(QStringLiteral("好"), QMessageBox::AcceptRole);
+    alert.setText(tr("锁定期间不能退出"));
+    alert.setInformativeText(tr("当前锁定仍在进行中，请等待锁定结束后再退出 Tarnwall。"));
+    alert.addButton(tr("好"), QMessageBox::AcceptRole);
     alert.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"));
     // Wide enough that the explanation keeps to one or two lines.
     if (auto* grid = qobject_cast<QGridLayout*>(alert.layout()))

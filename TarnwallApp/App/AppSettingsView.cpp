@@ -86,7 +86,7 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
       m_passwordStore(passwordStore), m_userDefaults(userDefaults)
 {
     setObjectName(QStringLiteral("settingsSheet"));
-    setWindowTitle(QStringLiteral("Tarnwall 设置"));
+    setWindowTitle(tr("Tarnwall 设置"));
     setFixedWidth(kWidth);
     setMinimumHeight(kMinimumHeight);
     resize(kWidth, kIdealHeight);
@@ -95,9 +95,9 @@ AppSettingsView::AppSettingsView(CancelDelaySetting& cancelUnlockDelayHours, boo
     background.setColor(QPalette::Window, Theme::windowBackground());
     setPalette(background);
 
-    auto* title = new QLabel(QStringLiteral("Tarnwall 设置"), this);
+    auto* title = new QLabel(tr("Tarnwall 设置"), this);
     title->setFont(Theme::font(26, QFont::DemiBold));
-    auto* done = new QPushButton(QStringLiteral("完成"), this);
+    auto* done = new QPushButton(tr("完成"), this);
     done->setObjectName(QStringLiteral("settingsDoneButton"));
     done->setDefault(true);
     done->setMinimumSize(72, 30);
@@ -167,13 +167,12 @@ QString AppSettingsView::delayText(double hours)
 {
     const int minutes = delayMinutes(hours);
     if (minutes == 0)
-        return QStringLiteral("立即");
+        return tr("立即");
     if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral(" 分钟");
+        return tr("%n 分钟", nullptr, minutes);
     if (minutes % 60 == 0)
-        return QString::number(minutes / 60) + QStringLiteral(" 小时");
-    return QString::number(minutes / 60) + QStringLiteral(" 小时 ") + QString::number(minutes % 60) +
-           QStringLiteral(" 分钟");
+        return tr("%n 小时", nullptr, minutes / 60);
+    return tr("%1 小时 %2 分钟").arg(minutes / 60).arg(minutes % 60);
 }
 
 void AppSettingsView::addStrictModeSection(StrictStatusWatch* watch, const QString& userName)
@@ -186,8 +185,8 @@ void AppSettingsView::addStrictModeSection(StrictStatusWatch* watch, const QStri
 QWidget* AppSettingsView::makeCancelDelaySection()
 {
     QWidget* section = makeSection(this, QStringLiteral("cancelDelaySection"));
-    QLabel* heading = Theme::label(QStringLiteral("取消锁定等待时间"), Theme::font(18, QFont::DemiBold),
-                                   Theme::darkGrey(), section);
+    QLabel* heading =
+        Theme::label(tr("取消锁定等待时间"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
     m_delayValue =
         Theme::label(QString(), Theme::digitsFont(18, QFont::Medium), Theme::tarnwallTeal(), section);
     m_delayValue->setObjectName(QStringLiteral("cancelDelayValue"));
@@ -199,7 +198,7 @@ QWidget* AppSettingsView::makeCancelDelaySection()
 
     m_delaySlider = new QSlider(Qt::Horizontal, section);
     m_delaySlider->setObjectName(QStringLiteral("cancelDelaySlider"));
-    m_delaySlider->setAccessibleName(QStringLiteral("取消锁定等待时间"));
+    m_delaySlider->setAccessibleName(tr("取消锁定等待时间"));
     // One step is one minute.
     m_delaySlider->setRange(0, kMaximumDelayMinutes);
     m_delaySlider->setSingleStep(1);
@@ -232,8 +231,8 @@ QWidget* AppSettingsView::makeCancelDelaySection()
 QWidget* AppSettingsView::makePasswordSection()
 {
     QWidget* section = makeSection(this, QStringLiteral("passwordSection"));
-    QLabel* heading = Theme::label(QStringLiteral("设置密码"), Theme::font(18, QFont::DemiBold),
-                                   Theme::darkGrey(), section);
+    QLabel* heading = Theme::label(tr("设置密码", "heading: the password that guards the settings"),
+                                   Theme::font(18, QFont::DemiBold), Theme::darkGrey(), section);
     m_passwordState = new QLabel(section);
     m_passwordState->setObjectName(QStringLiteral("passwordState"));
     m_passwordState->setFont(Theme::font(16, QFont::Medium));
@@ -243,17 +242,15 @@ QWidget* AppSettingsView::makePasswordSection()
     headingRow->addStretch();
     headingRow->addWidget(m_passwordState);
 
-    m_currentPassword =
-        makeSecureField(QStringLiteral("currentPasswordField"), QStringLiteral("当前密码"), section);
-    m_newPassword = makeSecureField(QStringLiteral("newPasswordField"), QStringLiteral("密码"), section);
-    m_confirmPassword =
-        makeSecureField(QStringLiteral("confirmPasswordField"), QStringLiteral("确认密码"), section);
+    m_currentPassword = makeSecureField(QStringLiteral("currentPasswordField"), tr("当前密码"), section);
+    m_newPassword = makeSecureField(QStringLiteral("newPasswordField"), tr("密码"), section);
+    m_confirmPassword = makeSecureField(QStringLiteral("confirmPasswordField"), tr("确认密码"), section);
 
     m_saveButton = new QPushButton(section);
     m_saveButton->setObjectName(QStringLiteral("savePasswordButton"));
     m_saveButton->setAutoDefault(false);
     m_saveButton->setMinimumHeight(30);
-    m_removeButton = new QPushButton(QStringLiteral("移除密码"), section);
+    m_removeButton = new QPushButton(tr("移除密码"), section);
     m_removeButton->setObjectName(QStringLiteral("removePasswordButton"));
     m_removeButton->setAutoDefault(false);
     m_removeButton->setMinimumHeight(30);
@@ -270,8 +267,7 @@ QWidget* AppSettingsView::makePasswordSection()
     m_statusLabel->setFont(Theme::font(13));
     m_statusLabel->setWordWrap(true);
 
-    QLabel* note =
-        makeNote(QStringLiteral("设置后，取消锁定、暂停/关闭屏蔽和退出软件都需要输入密码。"), section);
+    QLabel* note = makeNote(tr("设置后，取消锁定、暂停/关闭屏蔽和退出软件都需要输入密码。"), section);
 
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(18, 18, 18, 18);
@@ -330,11 +326,11 @@ void AppSettingsView::setLockActive(bool isLockActive)
 QWidget* AppSettingsView::makeBrowserClosingSection()
 {
     QWidget* section = makeSection(this, QStringLiteral("browserClosingSection"));
-    QLabel* heading = Theme::label(QStringLiteral("关闭无法拦截的浏览器"), Theme::font(18, QFont::DemiBold),
+    QLabel* heading = Theme::label(tr("关闭无法拦截的浏览器"), Theme::font(18, QFont::DemiBold),
                                    Theme::darkGrey(), section);
     m_closingSwitch = new ToggleSwitch(section);
     m_closingSwitch->setObjectName(QStringLiteral("browserClosingSwitch"));
-    m_closingSwitch->setAccessibleName(QStringLiteral("锁定之外也关闭无法拦截的浏览器"));
+    m_closingSwitch->setAccessibleName(tr("锁定之外也关闭无法拦截的浏览器"));
     connect(m_closingSwitch, &ToggleSwitch::toggled, this, [this](bool closes) {
         m_userDefaults.setNumber(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks, closes ? 1 : 0);
     });
@@ -348,10 +344,9 @@ QWidget* AppSettingsView::makeBrowserClosingSection()
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
     column->addLayout(headingRow);
-    column->addWidget(
-        makeNote(QStringLiteral("Tarnwall 无法连接的浏览器会在通知 10 秒后关闭，下次打开时恢复标签页。"
-                                "锁定期间总会关闭；关掉此开关后，锁定之外只通知、不关闭。"),
-                 section));
+    column->addWidget(makeNote(tr("Tarnwall 无法连接的浏览器会在通知 10 秒后关闭，下次打开时恢复标签页。"
+                                  "锁定期间总会关闭；关掉此开关后，锁定之外只通知、不关闭。"),
+                               section));
     return section;
 }
 
@@ -378,11 +373,11 @@ void AppSettingsView::refreshCancelDelay()
     }
     m_delaySlider->setEnabled(!m_isLockActive);
     if (m_isLockActive) {
-        m_delayNote->setText(QStringLiteral("锁定进行中，当前等待时间暂时不能修改。解锁后才可调整。"));
+        m_delayNote->setText(tr("锁定进行中，当前等待时间暂时不能修改。解锁后才可调整。"));
         m_delayNote->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::warningOrange()));
     } else {
         m_delayNote->setText(
-            QStringLiteral("锁定中点击暂停后，会弹出等待窗并倒计时，到时后才会解除。设为 0 表示立即解除。"));
+            tr("锁定中点击暂停后，会弹出等待窗并倒计时，到时后才会解除。设为 0 表示立即解除。"));
         m_delayNote->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::secondaryText()));
     }
 }
@@ -391,13 +386,13 @@ void AppSettingsView::refreshPasswordSection()
 {
     // The stored password cannot be observed, so it is asked again on every redraw.
     const bool isSet = m_passwordStore.isPasswordSet();
-    m_passwordState->setText(isSet ? QStringLiteral("已启用") : QStringLiteral("未设置"));
+    m_passwordState->setText(isSet ? tr("已启用") : tr("未设置"));
     m_passwordState->setStyleSheet(QStringLiteral("color: ") +
                                    Theme::css(isSet ? Theme::tarnwallTeal() : Theme::secondaryText()));
     m_currentPassword->setVisible(isSet);
-    m_newPassword->setPlaceholderText(isSet ? QStringLiteral("新密码") : QStringLiteral("密码"));
+    m_newPassword->setPlaceholderText(isSet ? tr("新密码") : tr("密码"));
     m_newPassword->setAccessibleName(m_newPassword->placeholderText());
-    m_saveButton->setText(isSet ? QStringLiteral("更新密码") : QStringLiteral("设置密码"));
+    m_saveButton->setText(isSet ? tr("更新密码") : tr("设置密码"));
     m_saveButton->setEnabled(!m_newPassword->text().isEmpty() && !m_confirmPassword->text().isEmpty() &&
                              (!isSet || !m_currentPassword->text().isEmpty()));
     m_removeButton->setVisible(isSet);
@@ -429,38 +424,38 @@ void AppSettingsView::clearPasswordFields()
 void AppSettingsView::savePassword()
 {
     if (m_passwordStore.isPasswordSet() && !m_passwordStore.verify(m_currentPassword->text())) {
-        setPasswordStatus(QStringLiteral("当前密码不正确。"), true);
+        setPasswordStatus(tr("当前密码不正确。"), true);
         return;
     }
     const QString password = m_newPassword->text();
     if (perceivedLength(password) < kMinimumPasswordLength) {
-        setPasswordStatus(QStringLiteral("密码至少需要 4 个字符。"), true);
+        setPasswordStatus(tr("密码至少需要 4 个字符。"), true);
         return;
     }
     if (password != m_confirmPassword->text()) {
-        setPasswordStatus(QStringLiteral("两次输入的密码不一致。"), true);
+        setPasswordStatus(tr("两次输入的密码不一致。"), true);
         return;
     }
     // A password that did not reach the settings file must not be reported as saved.
     if (!m_passwordStore.setPassword(password)) {
-        setPasswordStatus(QStringLiteral("密码未能保存，请重试。"), true);
+        setPasswordStatus(tr("密码未能保存，请重试。"), true);
         return;
     }
     clearPasswordFields();
-    setPasswordStatus(QStringLiteral("密码已保存。"), false);
+    setPasswordStatus(tr("密码已保存。"), false);
 }
 
 void AppSettingsView::removePassword()
 {
     if (!m_passwordStore.verify(m_currentPassword->text())) {
-        setPasswordStatus(QStringLiteral("当前密码不正确。"), true);
+        setPasswordStatus(tr("当前密码不正确。"), true);
         return;
     }
     m_passwordStore.clearPassword();
     if (m_passwordStore.isPasswordSet()) {
-        setPasswordStatus(QStringLiteral("密码未能移除，请重试。"), true);
+        setPasswordStatus(tr("密码未能移除，请重试。"), true);
         return;
     }
     clearPasswordFields();
-    setPasswordStatus(QStringLiteral("密码已移除。"), false);
+    setPasswordStatus(tr("密码已移除。"), false);
 }

@@ -21,17 +21,17 @@ ApplicationPicker::ApplicationPicker(QList<DesktopEntry> entries, ApplicationIco
     : QDialog(parent), m_entries(std::move(entries))
 {
     setObjectName(QStringLiteral("applicationPicker"));
-    setWindowTitle(QStringLiteral("添加应用"));
+    setWindowTitle(tr("添加应用"));
 
-    auto* title = new QLabel(QStringLiteral("添加应用"), this);
+    auto* title = new QLabel(tr("添加应用"), this);
     title->setFont(Theme::font(17, QFont::DemiBold));
-    auto* message = new QLabel(QStringLiteral("选择要屏蔽的应用。屏蔽生效时，它会被自动关闭。"), this);
+    auto* message = new QLabel(tr("选择要屏蔽的应用。屏蔽生效时，它会被自动关闭。"), this);
     message->setFont(Theme::font(13));
     message->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::secondaryText()));
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("applicationSearch"));
-    m_search->setPlaceholderText(QStringLiteral("搜索应用"));
+    m_search->setPlaceholderText(tr("搜索应用"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(30);
 
@@ -47,7 +47,7 @@ ApplicationPicker::ApplicationPicker(QList<DesktopEntry> entries, ApplicationIco
         const DesktopEntry& entry = m_entries.at(i);
         QString refusal;
         if (blockedIDs.contains(entry.desktopFileID)) {
-            refusal = QStringLiteral("已在屏蔽列表中");
+            refusal = tr("已在屏蔽列表中");
         } else if (const Result<BlockedApplication> resolved = ApplicationRules::resolve(entry, now); !resolved) {
             refusal = resolved.error();
         }
@@ -67,9 +67,9 @@ ApplicationPicker::ApplicationPicker(QList<DesktopEntry> entries, ApplicationIco
     m_reason->setFixedHeight(m_reason->fontMetrics().height());
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("applicationPickerCancelButton"));
-    m_addButton = buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole);
+    m_addButton = buttons->addButton(tr("添加"), QDialogButtonBox::AcceptRole);
     m_addButton->setObjectName(QStringLiteral("applicationPickerAddButton"));
     m_addButton->setDefault(true);
     m_addButton->setEnabled(false);

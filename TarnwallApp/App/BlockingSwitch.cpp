@@ -13,8 +13,7 @@ void BlockingSwitch::toggle()
 {
     postMainThreadTask(this, [this] {
         if (m_viewModel.snapshot().activation.isEnabled &&
-            !m_passwordPrompt.requestPassword(QStringLiteral("关闭屏蔽"),
-                                              QStringLiteral("请输入设置密码以关闭屏蔽。")))
+            !m_passwordPrompt.requestPassword(tr("关闭屏蔽"), tr("请输入设置密码以关闭屏蔽。")))
             return;
         m_viewModel.toggleEnabled();
     });
@@ -23,8 +22,7 @@ void BlockingSwitch::toggle()
 void BlockingSwitch::pause()
 {
     postMainThreadTask(this, [this] {
-        if (!m_passwordPrompt.requestPassword(QStringLiteral("暂停屏蔽"),
-                                              QStringLiteral("请输入设置密码以暂停屏蔽。")))
+        if (!m_passwordPrompt.requestPassword(tr("暂停屏蔽"), tr("请输入设置密码以暂停屏蔽。")))
             return;
         m_viewModel.pause(kPauseMinutes);
     });
@@ -32,8 +30,7 @@ void BlockingSwitch::pause()
 
 QString BlockingSwitch::toggleText() const
 {
-    return m_viewModel.snapshot().activation.isEnabled ? QStringLiteral("关闭屏蔽")
-                                                       : QStringLiteral("开启屏蔽");
+    return m_viewModel.snapshot().activation.isEnabled ? tr("关闭屏蔽") : tr("开启屏蔽");
 }
 
 bool BlockingSwitch::canToggle() const
@@ -44,8 +41,8 @@ bool BlockingSwitch::canToggle() const
 QString BlockingSwitch::toggleRefusal() const
 {
     if (m_viewModel.activeSchedule().has_value())
-        return QStringLiteral("计划锁定中，请在主窗口的计划页关闭或调整计划");
+        return tr("计划锁定中，请在主窗口的计划页关闭或调整计划");
     if (LockGuard::isLockInForce(m_viewModel.snapshot().activation, m_viewModel.now()))
-        return QStringLiteral("锁定中，请在主窗口取消锁定");
+        return tr("锁定中，请在主窗口取消锁定");
     return QString();
 }

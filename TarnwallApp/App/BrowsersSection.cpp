@@ -31,8 +31,7 @@ BrowsersSection::BrowsersSection(BrowserConnections connections, QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
-    column->addWidget(
-        Theme::label(QStringLiteral("浏览器"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), this));
+    column->addWidget(Theme::label(tr("浏览器"), Theme::font(18, QFont::DemiBold), Theme::darkGrey(), this));
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
     column->addLayout(m_rows);
@@ -41,11 +40,11 @@ BrowsersSection::BrowsersSection(BrowserConnections connections, QWidget* parent
     m_message->setWordWrap(true);
     m_message->hide();
     column->addWidget(m_message);
-    QLabel* note = Theme::label(
-        QStringLiteral("连接后重启一次浏览器即可生效。Chromium 系列浏览器无需管理员权限；"
-                       "Firefox ESR 需要一次管理员授权（安装了 tarnwall 软件包时已经连接）。"
-                       "若要在无痕窗口中也拦截，请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行。"),
-        Theme::font(13), Theme::secondaryText(), this);
+    QLabel* note =
+        Theme::label(tr("连接后重启一次浏览器即可生效。Chromium 系列浏览器无需管理员权限；"
+                        "Firefox ESR 需要一次管理员授权（安装了 tarnwall 软件包时已经连接）。"
+                        "若要在无痕窗口中也拦截，请在浏览器的扩展程序页面允许 Tarnwall 在无痕模式下运行。"),
+                     Theme::font(13), Theme::secondaryText(), this);
     note->setWordWrap(true);
     column->addWidget(note);
 
@@ -78,7 +77,7 @@ void BrowsersSection::refresh()
     }
     if (states.isEmpty()) {
         QLabel* none = Theme::label(
-            QStringLiteral("没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera、Firefox ESR）"),
+            tr("没有找到支持的浏览器（Chromium、Google Chrome、Microsoft Edge、Brave、Opera、Firefox ESR）"),
             Theme::font(14), Theme::secondaryText(), this);
         none->setObjectName(QStringLiteral("browsersNone"));
         none->setWordWrap(true);
@@ -95,8 +94,7 @@ void BrowsersSection::refresh()
         QLabel* words = Theme::label(state.description(), Theme::font(14), Theme::secondaryText(), row);
         words->setObjectName(QStringLiteral("browserState_") + state.browser.name);
         words->setWordWrap(true);
-        auto* button =
-            new QPushButton(state.isSetUp ? QStringLiteral("已连接") : QStringLiteral("连接"), row);
+        auto* button = new QPushButton(state.isSetUp ? tr("已连接") : tr("连接"), row);
         button->setObjectName(QStringLiteral("browserConnect_") + state.browser.name);
         button->setAutoDefault(false);
         button->setMinimumHeight(28);
@@ -118,11 +116,10 @@ void BrowsersSection::connectBrowser(const SupportedBrowser& browser)
         askToSetUpFirefox();
         return;
     }
-    const Result<void> connected = m_connections.connect ? m_connections.connect(browser)
-                                                         : Result<void>::failure(QStringLiteral("不可用"));
-    m_message->setText(
-        connected ? QString(browser.displayName + QStringLiteral(" 已连接，重启一次浏览器后生效。"))
-                  : QString(browser.displayName + QStringLiteral(" 连接失败：") + connected.error()));
+    const Result<void> connected =
+        m_connections.connect ? m_connections.connect(browser) : Result<void>::failure(tr("不可用"));
+    m_message->setText(connected ? tr("%1 已连接，重启一次浏览器后生效。").arg(browser.displayName)
+                                 : tr("%1 连接失败：%2").arg(browser.displayName, connected.error()));
     m_message->show();
     m_shown.clear();
     refresh();
@@ -138,11 +135,11 @@ void BrowsersSection::askToSetUpFirefox()
 {
     if (m_setup)
         return;
-    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("连接 Firefox ESR"),
+    auto* question = new QMessageBox(QMessageBox::Question, tr("连接 Firefox ESR"),
                                      FirefoxSystemSetup::explanation(), QMessageBox::NoButton, this);
     question->setObjectName(QStringLiteral("firefoxSetupQuestion"));
-    question->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton* proceed = question->addButton(QStringLiteral("继续"), QMessageBox::AcceptRole);
+    question->addButton(tr("取消"), QMessageBox::RejectRole);
+    QPushButton* proceed = question->addButton(tr("继续"), QMessageBox::AcceptRole);
     question->setDefaultButton(proceed);
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setWindowModality(Qt::WindowModal);
@@ -157,11 +154,11 @@ void BrowsersSection::setUpFirefox()
 {
     m_staging = std::make_unique<QTemporaryDir>();
     const Result<QStringList> command =
-        !m_staging->isValid() ? Result<QStringList>::failure(m_staging->errorString())
+        !m_staging->isValid()          ? Result<QStringList>::failure(m_staging->errorString())
         : m_connections.prepareFirefox ? m_connections.prepareFirefox(m_staging->path())
-                                       : Result<QStringList>::failure(QStringLiteral("不可用"));
+                                       : Result<QStringList>::failure(tr("不可用"));
     if (!command || command->isEmpty()) {
-        say(QStringLiteral("Firefox ESR 连接失败：") + (command ? QStringLiteral("不可用") : command.error()));
+        say(tr("Firefox ESR 连接失败：%1").arg(command ? tr("不可用") : command.error()));
         m_staging.reset();
         return;
     }
@@ -172,11 +169,11 @@ void BrowsersSection::setUpFirefox()
         const QString output = QString::fromLocal8Bit(m_setup->readAll()).trimmed();
         // pkexec ends with 126 when the prompt was dismissed and 127 when it was refused.
         if (status == QProcess::NormalExit && exitCode == 0)
-            say(QStringLiteral("Firefox ESR 已连接，重启一次 Firefox 后生效。"));
+            say(tr("Firefox ESR 已连接，重启一次 Firefox 后生效。"));
         else if (status == QProcess::NormalExit && (exitCode == 126 || exitCode == 127))
-            say(QStringLiteral("已取消：没有得到管理员授权，什么都没有改变。"));
+            say(tr("已取消：没有得到管理员授权，什么都没有改变。"));
         else
-            say(QStringLiteral("Firefox ESR 连接失败：") + output);
+            say(tr("Firefox ESR 连接失败：%1").arg(output));
         finishSetUp();
         m_shown.clear();
         refresh();
@@ -184,11 +181,10 @@ void BrowsersSection::setUpFirefox()
     connect(m_setup, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        say(QStringLiteral("Firefox ESR 连接失败：无法运行 ") + m_setup->program() +
-            QStringLiteral("（需要 pkexec）"));
+        say(tr("Firefox ESR 连接失败：无法运行 %1（需要 pkexec）").arg(m_setup->program()));
         finishSetUp();
     });
-    say(QStringLiteral("正在等待管理员授权……"));
+    say(tr("正在等待管理员授权……"));
     m_setup->start(command->first(), command->mid(1));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -20,13 +21,13 @@ inline QString focusTabTitle(FocusTab tab)
 {
     switch (tab) {
     case FocusTab::websites:
-        return QStringLiteral("网站");
+        return QCoreApplication::translate("FocusTab", "网站");
     case FocusTab::plans:
-        return QStringLiteral("计划");
+        return QCoreApplication::translate("FocusTab", "计划");
     case FocusTab::applications:
-        return QStringLiteral("应用");
+        return QCoreApplication::translate("FocusTab", "应用");
     case FocusTab::activity:
-        return QStringLiteral("记录");
+        return QCoreApplication::translate("FocusTab", "记录");
     }
     return {};
 }

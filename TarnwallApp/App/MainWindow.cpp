@@ -12,7 +12,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowIcon(SymbolIcons::applicationIcon());
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    m_quitAction = new QAction(QStringLiteral("退出 Tarnwall"), this);
+    m_quitAction = new QAction(tr("退出 Tarnwall"), this);
     m_quitAction->setObjectName(QStringLiteral("quitShortcutAction"));
     // Spelled out: not every desktop's key bindings name a quit key.
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

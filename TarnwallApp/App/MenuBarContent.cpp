@@ -46,7 +46,7 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     m_toggle = addAction(QString());
     m_toggle->setObjectName(QStringLiteral("toggleAction"));
     connect(m_toggle, &QAction::triggered, m_switch, &BlockingSwitch::toggle);
-    m_pause = addAction(QStringLiteral("暂停 15 分钟"));
+    m_pause = addAction(tr("暂停 15 分钟"));
     m_pause->setObjectName(QStringLiteral("pauseAction"));
     connect(m_pause, &QAction::triggered, m_switch, &BlockingSwitch::pause);
     m_rulesSeparator = addSeparator();
@@ -60,10 +60,10 @@ MenuBarContent::MenuBarContent(AppViewModel& viewModel, PasswordPrompt& password
     }
 
     addSeparator();
-    m_openWindow = addAction(QStringLiteral("打开 Tarnwall"));
+    m_openWindow = addAction(tr("打开 Tarnwall"));
     m_openWindow->setObjectName(QStringLiteral("openWindowAction"));
     connect(m_openWindow, &QAction::triggered, this, &MenuBarContent::openWindowRequested);
-    m_quit = addAction(QStringLiteral("退出 Tarnwall"));
+    m_quit = addAction(tr("退出 Tarnwall"));
     m_quit->setObjectName(QStringLiteral("quitAction"));
     connect(m_quit, &QAction::triggered, this, &MenuBarContent::quitRequested);
 
@@ -107,9 +107,10 @@ void MenuBarContent::refresh()
 
     QStringList unreachable;
     for (const RunningApplication& browser : m_viewModel.unreachableBrowsers())
-        unreachable.append(browser.localizedName.value_or(QStringLiteral("浏览器")));
+        unreachable.append(browser.localizedName.value_or(tr("浏览器")));
     unreachable.removeDuplicates();
-    m_unreachable->setText(QStringLiteral("无法拦截：") + unreachable.join(QStringLiteral("、")));
+    // The list's separator is a word of the language too.
+    m_unreachable->setText(tr("无法拦截：%1").arg(unreachable.join(tr("、"))));
     m_unreachable->setVisible(!unreachable.isEmpty());
 
     const QList<BlockedSite> rules = m_viewModel.effectiveBlockedSites();

@@ -69,13 +69,15 @@ std::optional<QString> PasswordDialog::askOnce(const QString& title, const QStri
     field->setObjectName(QLatin1String(kFieldName));
     field->setEchoMode(QLineEdit::Password);
     field->setFixedSize(kFieldWidth, kFieldHeight);
-    field->setPlaceholderText(QStringLiteral("输入密码"));
+    field->setPlaceholderText(QCoreApplication::translate("PasswordDialog", "输入密码"));
 
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* confirm = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
+    QPushButton* confirm = buttons->addButton(QCoreApplication::translate("PasswordDialog", "确认"),
+                                              QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QLatin1String(kConfirmButtonName));
     confirm->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(QCoreApplication::translate("PasswordDialog", "取消"),
+                                             QDialogButtonBox::RejectRole);
     cancel->setObjectName(QLatin1String(kCancelButtonName));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -105,9 +107,9 @@ void PasswordDialog::showWrongPassword()
     alert.setObjectName(QLatin1String(kWrongPasswordAlertName));
     alert.setWindowTitle(QStringLiteral("Tarnwall"));
     alert.setIcon(QMessageBox::Critical);
-    alert.setText(QStringLiteral("密码错误"));
-    alert.setInformativeText(QStringLiteral("请重新输入设置密码。"));
+    alert.setText(QCoreApplication::translate("PasswordDialog", "密码错误"));
+    alert.setInformativeText(QCoreApplication::translate("PasswordDialog", "请重新输入设置密码。"));
     alert.setTextFormat(Qt::PlainText);
-    alert.addButton(QStringLiteral("好"), QMessageBox::AcceptRole);
+    alert.addButton(QCoreApplication::translate("PasswordDialog", "好"), QMessageBox::AcceptRole);
     alert.exec();
 }

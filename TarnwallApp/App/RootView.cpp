@@ -133,8 +133,8 @@ QWidget* RootView::makeTopBar()
 
     m_settingsButton = new SymbolButton(QStringLiteral("gearshape"), 32, 38, bar);
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
-    m_settingsButton->setToolTip(QStringLiteral("Tarnwall 设置"));
-    m_settingsButton->setAccessibleName(QStringLiteral("Tarnwall 设置"));
+    m_settingsButton->setToolTip(tr("Tarnwall 设置"));
+    m_settingsButton->setAccessibleName(tr("Tarnwall 设置"));
     connect(m_settingsButton, &SymbolButton::clicked, this, &RootView::showSettings);
 
     auto* row = new QHBoxLayout(bar);
@@ -239,8 +239,8 @@ QWidget* RootView::makeBottomBar()
     m_addSiteButton = new SymbolButton(QStringLiteral("plus"), 23, 34, bar);
     m_addSiteButton->setObjectName(QStringLiteral("addSiteButton"));
     m_addSiteButton->setSymbolColor(Theme::darkGrey());
-    m_addSiteButton->setToolTip(QStringLiteral("添加网站"));
-    m_addSiteButton->setAccessibleName(QStringLiteral("添加网站"));
+    m_addSiteButton->setToolTip(tr("添加网站"));
+    m_addSiteButton->setAccessibleName(tr("添加网站"));
     connect(m_addSiteButton, &SymbolButton::clicked, this, &RootView::addButtonClicked);
 
     m_removeSiteButton = new SymbolButton(QStringLiteral("minus"), 23, 34, bar);
@@ -260,11 +260,11 @@ QWidget* RootView::makeBottomBar()
                               QStringLiteral("; border: none; padding: 4px 8px; }"));
         return button;
     };
-    m_importButton = textButton(QStringLiteral("importSitesButton"), QStringLiteral("导入…"),
-                                QStringLiteral("从文本文件或 hosts 文件添加网站"));
+    m_importButton =
+        textButton(QStringLiteral("importSitesButton"), tr("导入…"), tr("从文本文件或 hosts 文件添加网站"));
     connect(m_importButton, &QPushButton::clicked, m_siteListTransfer, &SiteListTransfer::chooseAndImport);
-    m_exportButton = textButton(QStringLiteral("exportSitesButton"), QStringLiteral("导出…"),
-                                QStringLiteral("把网站列表存为文本文件"));
+    m_exportButton =
+        textButton(QStringLiteral("exportSitesButton"), tr("导出…"), tr("把网站列表存为文本文件"));
     connect(m_exportButton, &QPushButton::clicked, m_siteListTransfer, &SiteListTransfer::chooseAndExport);
 
     auto* row = new QHBoxLayout(bar);
@@ -340,8 +340,7 @@ void RootView::lockButtonClicked()
     postMainThreadTask(this, [this] {
         // Decided when the task runs, from the state at that moment.
         if (m_viewModel.isBlockingActive()) {
-            if (!m_passwordPrompt.requestPassword(QStringLiteral("取消锁定"),
-                                                  QStringLiteral("请输入设置密码以取消当前锁定。")))
+            if (!m_passwordPrompt.requestPassword(tr("取消锁定"), tr("请输入设置密码以取消当前锁定。")))
                 return;
             m_viewModel.requestStopDurationLock(m_cancelUnlockDelayHours->hours());
             presentUnlockWaitIfNeeded();
@@ -584,8 +583,8 @@ void RootView::refresh()
     m_lockButton->setSymbol(isBlockingActive ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
                             Theme::tarnwallTeal(), Theme::withAlpha(Theme::secondaryText(), 0.35));
     m_lockButton->setEnabled(!isScheduleActive);
-    const QString lockHelp = isScheduleActive ? QStringLiteral("计划锁定中，请到计划页关闭或调整计划")
-                                              : QStringLiteral("开始或取消锁定");
+    const QString lockHelp =
+        isScheduleActive ? tr("计划锁定中，请到计划页关闭或调整计划") : tr("开始或取消锁定");
     m_lockButton->setToolTip(lockHelp);
     m_lockButton->setAccessibleName(lockHelp);
 
@@ -596,8 +595,7 @@ void RootView::refresh()
     m_timeText->setText(timeText());
 
     m_addHourButton->setEnabled(!isScheduleActive && ActivationRules::lengthWithOneMoreHour(visible));
-    const QString addHourHelp =
-        isBlockingActive ? QStringLiteral("增加 1 小时锁定时间") : QStringLiteral("增加 1 小时");
+    const QString addHourHelp = isBlockingActive ? tr("增加 1 小时锁定时间") : tr("增加 1 小时");
     m_addHourButton->setToolTip(addHourHelp);
     m_addHourButton->setAccessibleName(addHourHelp);
 
@@ -632,14 +630,14 @@ void RootView::refresh()
     m_exportButton->setVisible(m_selectedTab == FocusTab::websites);
     const bool hasSelection = onApplications ? m_selectedApplicationID.has_value() : m_selectedSiteID.has_value();
     m_removeSiteButton->setEnabled(hasSelection && !isDurationLockActive);
-    const QString addHelp = onApplications ? QStringLiteral("添加应用") : QStringLiteral("添加网站");
+    const QString addHelp = onApplications ? tr("添加应用") : tr("添加网站");
     m_addSiteButton->setToolTip(addHelp);
     m_addSiteButton->setAccessibleName(addHelp);
     QString removeHelp;
     if (onApplications)
-        removeHelp = isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽应用") : QStringLiteral("删除所选应用");
+        removeHelp = isDurationLockActive ? tr("锁定中不能减少屏蔽应用") : tr("删除所选应用");
     else
-        removeHelp = isDurationLockActive ? QStringLiteral("锁定中不能减少屏蔽网站") : QStringLiteral("删除所选网站");
+        removeHelp = isDurationLockActive ? tr("锁定中不能减少屏蔽网站") : tr("删除所选网站");
     m_removeSiteButton->setToolTip(removeHelp);
     m_removeSiteButton->setAccessibleName(removeHelp);
 

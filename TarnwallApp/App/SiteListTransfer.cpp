@@ -2,6 +2,7 @@
 
 #include "TarnwallApp/ViewModels/AppViewModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,7 +12,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-const QString kFileFilter = QStringLiteral("文本文件 (*.txt *.list *.hosts hosts);;所有文件 (*)");
+QString fileFilter()
+{
+    return QCoreApplication::translate("SiteListTransfer",
+                                       "文本文件 (*.txt *.list *.hosts hosts);;所有文件 (*)");
+}
 }
 
 SiteListTransfer::SiteListTransfer(AppViewModel& viewModel, QWidget* window)
@@ -28,7 +33,7 @@ SiteListTransfer::~SiteListTransfer()
 
 void SiteListTransfer::chooseAndImport()
 {
-    auto* dialog = new QFileDialog(m_window, QStringLiteral("导入网站列表"), QDir::homePath(), kFileFilter);
+    auto* dialog = new QFileDialog(m_window, tr("导入网站列表"), QDir::homePath(), fileFilter());
     dialog->setObjectName(QStringLiteral("importFileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -39,15 +44,15 @@ void SiteListTransfer::chooseAndImport()
 
 void SiteListTransfer::chooseAndExport()
 {
-    auto* dialog = new QFileDialog(m_window, QStringLiteral("导出网站列表"),
-                                   QDir::home().filePath(QStringLiteral("tarnwall-sites.txt")), kFileFilter);
+    auto* dialog = new QFileDialog(m_window, tr("导出网站列表"),
+                                   QDir::home().filePath(QStringLiteral("tarnwall-sites.txt")), fileFilter());
     dialog->setObjectName(QStringLiteral("exportFileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (const Result<void> written = exportTo(path); !written) {
-            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("导出失败"), written.error(),
+            auto* box = new QMessageBox(QMessageBox::Warning, tr("导出失败"), written.error(),
                                         QMessageBox::Ok, m_window);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
@@ -95,8 +100,8 @@ void SiteListTransfer::finishImport(const Sorted& sorted)
         m_summaryBox->close();
     const bool failed = !sorted.summary.error.isEmpty();
     m_summaryBox = new QMessageBox(failed ? QMessageBox::Warning : QMessageBox::Information,
-                                   failed ? QStringLiteral("导入失败") : QStringLiteral("导入完成"),
-                                   summaryText(sorted.summary), QMessageBox::Ok, m_window);
+                                   failed ? tr("导入失败") : tr("导入完成"), summaryText(sorted.summary),
+                                   QMessageBox::Ok, m_window);
     m_summaryBox->setObjectName(QStringLiteral("importSummary"));
     m_summaryBox->setAttribute(Qt::WA_DeleteOnClose);
     m_summaryBox->open();
@@ -108,21 +113,24 @@ Result<void> SiteListTransfer::exportTo(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(SiteListText::format(m_viewModel.sites())) < 0 ||
         !file.commit())
-        return Result<void>::failure(QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
+        return Result<void>::failure(tr("无法写入 %1：%2").arg(path, file.errorString()));
     return Result<void>::success();
 }
 
 QString SiteListTransfer::summaryText(const Summary& summary)
 {
     if (!summary.error.isEmpty())
-        return QStringLiteral("无法读取文件：%1").arg(summary.error);
-    QString text = QStringLiteral("添加了 %1 个网站，%2 个已在列表中，%3 行未能识别。")
+        return tr("无法读取文件：%1").arg(summary.error);
+    QString text = tr("添加了 %1 个网站，%2 个已在列表中，%3 行未能识别。")
                        .arg(summary.added)
                        .arg(summary.present)
                        .arg(summary.refused);
     for (const SiteListText::Refusal& refusal : summary.firstRefusals)
-        text += QStringLiteral("\n第 %1 行「%2」：%3").arg(refusal.lineNumber).arg(refusal.text, refusal.reason);
+        // One call: a line of the file that holds "%2" stays as it is.
+        text +=
+            u'\n' +
+            tr("第 %1 行「%2」：%3").arg(QString::number(refusal.lineNumber), refusal.text, refusal.reason);
     if (summary.refused > summary.firstRefusals.size())
-        text += QStringLiteral("\n……另有 %1 行").arg(summary.refused - summary.firstRefusals.size());
+        text += u'\n' + tr("……另有 %n 行", nullptr, int(summary.refused - summary.firstRefusals.size()));
     return text;
 }

@@ -34,7 +34,7 @@ StatusStrip::StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt
     m_openDoors->setVisible(false);
     lines->addWidget(m_openDoors);
 
-    QLabel* switchLabel = Theme::label(QStringLiteral("屏蔽"), Theme::font(14), Theme::darkGrey(), this);
+    QLabel* switchLabel = Theme::label(tr("屏蔽"), Theme::font(14), Theme::darkGrey(), this);
     m_toggle = new ToggleSwitch(this);
     m_toggle->setObjectName(QStringLiteral("blockingSwitch"));
     switchLabel->setBuddy(m_toggle);
@@ -44,7 +44,7 @@ StatusStrip::StatusStrip(AppViewModel& viewModel, PasswordPrompt& passwordPrompt
         m_switch->toggle();
     });
 
-    m_pause = new QPushButton(QStringLiteral("暂停 15 分钟"), this);
+    m_pause = new QPushButton(tr("暂停 15 分钟"), this);
     m_pause->setObjectName(QStringLiteral("pauseButton"));
     m_pause->setAutoDefault(false);
     m_pause->setMinimumHeight(30);
@@ -94,9 +94,10 @@ void StatusStrip::refresh()
     const bool canToggle = m_switch->canToggle();
     m_toggle->setEnabled(canToggle);
     // The strip sits in the main window, so a schedule is found on the tab beside it.
-    const QString help = canToggle                                 ? m_switch->toggleText()
-                         : m_viewModel.activeSchedule().has_value() ? QStringLiteral("计划锁定中，请到计划页关闭或调整计划")
-                                                                    : m_switch->toggleRefusal();
+    const QString help = canToggle ? m_switch->toggleText()
+                         : m_viewModel.activeSchedule().has_value()
+                             ? tr("计划锁定中，请到计划页关闭或调整计划")
+                             : m_switch->toggleRefusal();
     m_toggle->setToolTip(help);
     m_toggle->setAccessibleName(help);
 }

@@ -16,7 +16,8 @@ StrictModeSection::StrictModeSection(StrictStatusWatch* watch, QString userName,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
-    column->addWidget(Theme::label(QStringLiteral("严格模式"), Theme::font(15, QFont::DemiBold), Theme::darkGrey(), this));
+    column->addWidget(
+        Theme::label(tr("严格模式"), Theme::font(15, QFont::DemiBold), Theme::darkGrey(), this));
     QLabel* explanation = Theme::label(StrictModeSection::explanation(), Theme::font(13), Theme::secondaryText(), this);
     explanation->setObjectName(QStringLiteral("strictModeExplanation"));
     explanation->setWordWrap(true);
@@ -25,12 +26,12 @@ StrictModeSection::StrictModeSection(StrictStatusWatch* watch, QString userName,
     m_state->setObjectName(QStringLiteral("strictModeState"));
     m_state->setWordWrap(true);
     column->addWidget(m_state);
-    m_allow = new QPushButton(QStringLiteral("为此用户开启严格模式…"), this);
+    m_allow = new QPushButton(tr("为此用户开启严格模式…"), this);
     m_allow->setObjectName(QStringLiteral("strictModeAllowButton"));
     m_allow->setAutoDefault(false);
     connect(m_allow, &QPushButton::clicked, this, [this] { askAdministrator(QStringLiteral("allow")); });
     column->addWidget(m_allow, 0, Qt::AlignLeft);
-    m_deny = new QPushButton(QStringLiteral("为此用户关闭严格模式…"), this);
+    m_deny = new QPushButton(tr("为此用户关闭严格模式…"), this);
     m_deny->setObjectName(QStringLiteral("strictModeDenyButton"));
     m_deny->setAutoDefault(false);
     connect(m_deny, &QPushButton::clicked, this, [this] { askAdministrator(QStringLiteral("deny")); });
@@ -47,27 +48,27 @@ StrictModeSection::StrictModeSection(StrictStatusWatch* watch, QString userName,
 
 QString StrictModeSection::explanation()
 {
-    return QStringLiteral(
-        "严格模式由一个系统服务在每次锁定（包括计划锁定）期间通过浏览器自身的策略保持锁定："
-        "Chromium、Google Chrome、Brave、Microsoft Edge 和 Firefox 中被屏蔽的网站无法打开，"
-        "无痕窗口（Firefox 的隐私窗口）、访客窗口和新建用户资料在锁定期间都会被关闭。"
-        "锁定开始前已打开的浏览器会在提示 10 秒后关闭，重新打开后即受限制。"
-        "它作用于这台电脑上的所有账户。锁定一旦开始就不能提前结束：请求取消后，要等锁定开始时设定的取消等待结束。"
-        "为此用户开启需要管理员密码。");
+    return tr("严格模式由一个系统服务在每次锁定（包括计划锁定）期间通过浏览器自身的策略保持锁定："
+              "Chromium、Google Chrome、Brave、Microsoft Edge 和 Firefox 中被屏蔽的网站无法打开，"
+              "无痕窗口（Firefox 的隐私窗口）、访客窗口和新建用户资料在锁定期间都会被关闭。"
+              "锁定开始前已打开的浏览器会在提示 10 秒后关闭，重新打开后即受限制。"
+              "它作用于这台电脑上的所有账户。锁定一旦开始就不能提前结束：请求取消后，要等锁定开始时设定的取消"
+              "等待结束。"
+              "为此用户开启需要管理员密码。");
 }
 
 QString StrictModeSection::stateText() const
 {
     if (!m_watch || !m_watch->status())
-        return QStringLiteral("不可用：严格模式服务未安装或未运行");
+        return tr("不可用：严格模式服务未安装或未运行");
     const auto& status = *m_watch->status();
     QString text;
     if (const std::optional<QString> holding = StrictStatusText::holdingLine(status, Calendar::current()))
         text = *holding;
     else
-        text = status.allowed ? QStringLiteral("已为此用户开启，下次锁定开始时生效") : QStringLiteral("可用，尚未为此用户开启");
+        text = status.allowed ? tr("已为此用户开启，下次锁定开始时生效") : tr("可用，尚未为此用户开启");
     for (const QString& problem : status.problems)
-        text += QStringLiteral("\n未改动：") + problem;
+        text += u'\n' + tr("未改动：%1").arg(problem);
     return text;
 }
 
@@ -82,7 +83,7 @@ void StrictModeSection::refresh()
     const bool holding = allowed && !m_watch->status()->holds.isEmpty();
     m_deny->setVisible(allowed);
     m_deny->setEnabled(!m_prompt && !holding);
-    m_deny->setToolTip(holding ? QStringLiteral("锁定期间不能关闭严格模式") : QString());
+    m_deny->setToolTip(holding ? tr("锁定期间不能关闭严格模式") : QString());
 }
 
 void StrictModeSection::askAdministrator(const QString& verb)
@@ -95,10 +96,11 @@ void StrictModeSection::askAdministrator(const QString& verb)
     m_prompt->setArguments({QStringLiteral("tarnwallctl"), QStringLiteral("strict"), verb, m_userName});
     connect(m_prompt, &QProcess::finished, this, [this, allowing](int exitCode, QProcess::ExitStatus exitStatus) {
         const bool done = exitStatus == QProcess::NormalExit && exitCode == 0;
-        const QString failed = allowing ? QStringLiteral("没有开启（管理员提示被取消或失败）：")
-                                        : QStringLiteral("没有关闭（管理员提示被取消或失败）：");
-        m_message->setText(done ? (allowing ? QStringLiteral("已开启，几秒后生效") : QStringLiteral("已关闭"))
-                                : failed + QString::fromLocal8Bit(m_prompt->readAllStandardError()).trimmed());
+        const QString error = QString::fromLocal8Bit(m_prompt->readAllStandardError()).trimmed();
+        if (allowing)
+            m_message->setText(done ? tr("已开启，几秒后生效") : tr("没有开启（管理员提示被取消或失败）：%1").arg(error));
+        else
+            m_message->setText(done ? tr("已关闭") : tr("没有关闭（管理员提示被取消或失败）：%1").arg(error));
         m_message->setVisible(true);
         m_prompt->deleteLater();
         refresh();
@@ -106,7 +108,7 @@ void StrictModeSection::askAdministrator(const QString& verb)
     connect(m_prompt, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        m_message->setText(QStringLiteral("无法运行 pkexec"));
+        m_message->setText(tr("无法运行 pkexec"));
         m_message->setVisible(true);
         m_prompt->deleteLater();
         refresh();

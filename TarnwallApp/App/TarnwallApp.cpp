@@ -69,7 +69,7 @@ TarnwallApp::TarnwallApp(Services services, QObject* parent)
     connect(m_openDoorsWatch, &OpenDoorsWatch::linesChanged, this, [this](const QStringList& lines) {
         m_menuBarContent->setOpenDoorsLines(lines);
         if (m_statusStrip)
-            m_statusStrip->setOpenDoorsLine(lines.join(QStringLiteral("；")));
+            m_statusStrip->setOpenDoorsLine(lines.join(tr("；")));
     });
     if (!services.strictModeSocket.isEmpty()) {
         m_strictWatch = new StrictStatusWatch(services.strictModeSocket, this);

@@ -16,7 +16,7 @@ UnlockWaitView::UnlockWaitView(std::optional<QDateTime> unlockWaitUntil, QDateTi
     : QDialog(parent), m_unlockWaitUntil(std::move(unlockWaitUntil)), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("unlockWaitSheet"));
-    setWindowTitle(QStringLiteral("取消锁定等待中"));
+    setWindowTitle(tr("取消锁定等待中"));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Theme::windowBackground());
@@ -25,7 +25,7 @@ UnlockWaitView::UnlockWaitView(std::optional<QDateTime> unlockWaitUntil, QDateTi
     auto* close = new SymbolButton(QStringLiteral("xmark"), 14, 28, this);
     close->setObjectName(QStringLiteral("unlockWaitCloseButton"));
     close->setSymbolColor(Theme::darkGrey());
-    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setAccessibleName(tr("关闭"));
     close->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 14px; background: rgba(0,0,0,13); }"
                        "QToolButton:hover { background: rgba(0,0,0,26); }"));
@@ -34,7 +34,7 @@ UnlockWaitView::UnlockWaitView(std::optional<QDateTime> unlockWaitUntil, QDateTi
     closeRow->addStretch();
     closeRow->addWidget(close);
 
-    auto* title = new QLabel(QStringLiteral("取消锁定等待中"), this);
+    auto* title = new QLabel(tr("取消锁定等待中"), this);
     title->setObjectName(QStringLiteral("unlockWaitTitle"));
     title->setFont(Theme::font(28, QFont::DemiBold));
 

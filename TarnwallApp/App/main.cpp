@@ -1,4 +1,3 @@
-#include "Shared/Strict/StrictProtocol.h"
 #include "Browsers/BrowserConnector.h"
 #include "Browsers/FirefoxSystemSetup.h"
 #include "Platform/linux/BrowserStateReader.h"
@@ -10,8 +9,10 @@
 #include "Platform/linux/ProcProcessTable.h"
 #include "Shared/AgentInstanceLock.h"
 #include "Shared/AppIdentifier.h"
+#include "Shared/InterfaceLanguage.h"
 #include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
+#include "Shared/Strict/StrictProtocol.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Services/AgentLaunchService.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwall"));
     LogText::escapeLogMessages();
+    InterfaceLanguage::installForSystem();
     QApplication::setApplicationVersion(QStringLiteral(TARNWALL_VERSION));
     QGuiApplication::setDesktopFileName(AppIdentifier);
     QApplication::setWindowIcon(SymbolIcons::applicationIcon());

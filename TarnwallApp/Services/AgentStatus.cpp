@@ -3,6 +3,7 @@
 #include "Shared/AgentInstanceLock.h"
 #include "SystemdUserService.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 AgentStatus AgentStatus::read(const QString& lockPath, const QString& procRoot)
@@ -27,11 +28,11 @@ QString AgentStatus::text() const
 {
     switch (state) {
     case State::UnderSystemd:
-        return QStringLiteral("后台代理：运行中，由 systemd 保持运行");
+        return QCoreApplication::translate("AgentStatus", "后台代理：运行中，由 systemd 保持运行");
     case State::OnItsOwn:
-        return QStringLiteral("后台代理：运行中（独立进程，未使用 systemd）");
+        return QCoreApplication::translate("AgentStatus", "后台代理：运行中（独立进程，未使用 systemd）");
     case State::NotRunning:
         break;
     }
-    return QStringLiteral("后台代理：未运行，退出 Tarnwall 后屏蔽将停止");
+    return QCoreApplication::translate("AgentStatus", "后台代理：未运行，退出 Tarnwall 后屏蔽将停止");
 }

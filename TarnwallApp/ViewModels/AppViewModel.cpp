@@ -21,6 +21,8 @@
 namespace {
 constexpr int kLastMinuteOfDay = 1439;
 constexpr int kDefaultScheduleLengthMinutes = 60;
+// Stored in the configuration as it is; shown translated.
+const char* const kNewScheduleTitle = QT_TRANSLATE_NOOP("AppViewModel", "每日锁定");
 
 const QString& schedulePresetName()
 {
@@ -97,7 +99,7 @@ std::optional<ScheduleWindow> AppViewModel::activeSchedule() const
 
 QString AppViewModel::statusTitle() const
 {
-    return isBlockingActive() ? QStringLiteral("屏蔽已开启") : QStringLiteral("屏蔽已关闭");
+    return isBlockingActive() ? tr("屏蔽已开启") : tr("屏蔽已关闭");
 }
 
 QString AppViewModel::menuBarIconName() const
@@ -109,17 +111,20 @@ QString AppViewModel::statusSubtitle() const
 {
     const ActivationState& activation = m_snapshot.activation;
     if (inForce(activation.pausedUntil, m_now))
-        return QStringLiteral("已暂停至 ") + shortTime(*activation.pausedUntil);
+        return tr("已暂停至 %1").arg(shortTime(*activation.pausedUntil));
     if (inForce(activation.pendingUnlockUntil, m_now))
-        return QStringLiteral("已请求取消锁定，将于 ") + shortTime(*activation.pendingUnlockUntil) +
-               QStringLiteral(" 解除");
+        return tr("已请求取消锁定，将于 %1 解除").arg(shortTime(*activation.pendingUnlockUntil));
     if (const auto window = m_snapshot.activeSchedule(m_now, m_calendar())) {
         const int end = std::clamp(window->endMinuteOfDay, 0, kLastMinuteOfDay);
-        return QStringLiteral("计划锁定中：") + window->title + QStringLiteral("，至 ") +
-               QString::asprintf("%02d:%02d", end / 60, end % 60);
+        return tr("计划锁定中：%1，至 %2")
+            .arg(scheduleTitle(*window), QString::asprintf("%02d:%02d", end / 60, end % 60));
     }
-    return QStringLiteral("辅助功能模式下当前监控 ") + QString::number(effectiveBlockedSites().size()) +
-           QStringLiteral(" 个域名");
+    return tr("辅助功能模式下当前监控 %n 个域名", nullptr, int(effectiveBlockedSites().size()));
+}
+
+QString AppViewModel::scheduleTitle(const ScheduleWindow& schedule)
+{
+    return schedule.title == QString::fromUtf8(kNewScheduleTitle) ? tr(kNewScheduleTitle) : schedule.title;
 }
 
 QString AppViewModel::shortTime(const QDateTime& instant) const
@@ -209,8 +214,8 @@ QString AppViewModel::storedConfigurationNotice() const
     if (!m_isStoredFileUnreadable)
         return QString();
     if (m_hasLoadedSnapshot || m_hasLastGood)
-        return QStringLiteral("配置文件无法读取，正在执行上次成功读取的配置");
-    return QStringLiteral("配置文件无法读取，也没有上次成功读取的配置");
+        return tr("配置文件无法读取，正在执行上次成功读取的配置");
+    return tr("配置文件无法读取，也没有上次成功读取的配置");
 }
 
 void AppViewModel::startClockIfNeeded()
@@ -374,7 +379,7 @@ void AppViewModel::deleteSites(const QSet<QUuid>& ids)
 Result<void> AppViewModel::addApplication(const DesktopEntry& entry)
 {
     if (ApplicationListEdit::contains(m_snapshot, entry.desktopFileID))
-        return Result<void>::failure(QStringLiteral("已在屏蔽列表中"));
+        return Result<void>::failure(tr("已在屏蔽列表中"));
     Result<BlockedApplication> resolved = ApplicationRules::resolve(entry, m_clock->now());
     if (!resolved)
         return Result<void>::failure(resolved.error());
@@ -406,8 +411,8 @@ void AppViewModel::addDailySchedule()
 {
     commit([id = QUuid::createUuid(), instant = m_clock->now()](BlockConfigurationSnapshot& snapshot) {
         const QUuid presetID = schedulePresetID(snapshot);
-        snapshot.schedules.append(
-            ScheduleWindow{id, presetID, QStringLiteral("每日锁定"), 540, 1080, WeekdaySet::all(), true});
+        snapshot.schedules.append(ScheduleWindow{id, presetID, QString::fromUtf8(kNewScheduleTitle), 540,
+                                                 1080, WeekdaySet::all(), true});
         snapshot.activation.updatedAt = instant;
         return true;
     });

@@ -78,6 +78,9 @@ public:
     std::optional<ScheduleWindow> activeSchedule() const;
     QString statusTitle() const;
     QString statusSubtitle() const;
+    // A schedule's title for the interface: the title new schedules are stored with is shown in
+    // the interface's language, a title of the user's as it is.
+    static QString scheduleTitle(const ScheduleWindow& schedule);
     QString menuBarIconName() const;
     // Set while the stored configuration file cannot be read: says so, and what is in force.
     QString storedConfigurationNotice() const;

@@ -7,12 +7,24 @@
 const blocked = location.hash.slice(1);
 const shownToken = new URLSearchParams(location.search).get("shown");
 
+// The words of this page until the host's arrives, in the browser's language (_locales).
+function localize() {
+  const title = chrome.i18n.getMessage("blockedTitle");
+  if (title === "")
+    return;
+  document.documentElement.lang = chrome.i18n.getMessage("pageLanguage");
+  document.title = title;
+  document.getElementById("heading").textContent = title;
+}
+
 function show(html) {
   const parsed = new DOMParser().parseFromString(html, "text/html");
+  document.documentElement.lang = parsed.documentElement.lang;
   document.title = parsed.title;
   document.body.replaceWith(document.adoptNode(parsed.body));
 }
 
+localize();
 if (shownToken !== null) {
   chrome.runtime.sendMessage({ type: "shownPage", token: shownToken }, (answer) => {
     if (!chrome.runtime.lastError && answer && typeof answer.document === "string")

@@ -142,3 +142,16 @@ TEST_F(ActivityTabTest, ImportAddsInOneEditAndSummarisesAndExportReadsBack)
         domains.append(site.domain);
     EXPECT_EQ(SiteListText::parse(back.readAll()).domains, domains);
 }
+
+TEST(ImportSummaryTest, ShowsARefusedLineAsItIsEvenWithPercentSigns)
+{
+    // A line of the file is text to show, never a template: "%2" in it must not take the reason.
+    SiteListTransfer::Summary summary;
+    summary.refused = 2;
+    summary.firstRefusals = {SiteListText::Refusal{3, QStringLiteral("a%2b %1 %3"), QStringLiteral("不是有效的网站")},
+                             SiteListText::Refusal{4, QStringLiteral("100%"), QStringLiteral("不是有效的网站")}};
+    EXPECT_EQ(SiteListTransfer::summaryText(summary),
+              QStringLiteral("添加了 0 个网站，0 个已在列表中，2 行未能识别。\n"
+                             "第 3 行「a%2b %1 %3」：不是有效的网站\n"
+                             "第 4 行「100%」：不是有效的网站"));
+}

@@ -1,8 +1,11 @@
 // Renders the application's views in their main states to PNG files, with a fixed clock and
-// configuration so that the pictures do not change from run to run.
+// configuration so that the pictures do not change from run to run. The language is chosen as
+// the programs choose it (LC_MESSAGES=en_US.UTF-8 renders the English set), and every text that does not fit
+// its label or button is reported.
 #include "Shared/ActivityLogStore.h"
 #include "Shared/ActivityTallyCodec.h"
 #include "Shared/DesktopEntryCatalog.h"
+#include "Shared/InterfaceLanguage.h"
 #include "Shared/PrivateFile.h"
 #include "TarnwallApp/App/AddSitePrompt.h"
 #include "TarnwallApp/App/AppDelegate.h"
@@ -22,12 +25,14 @@
 #include "tests/support/InMemoryUserDefaults.h"
 #include "tests/support/SimulatedDesktop.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -35,6 +40,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 // 10:00 on a Monday in UTC+8.
@@ -46,6 +52,48 @@ public:
     QDateTime now() const override { return instant; }
     QDateTime instant = kStart;
 };
+
+// How wide the part of the widget's contents is that its parents leave visible in `root`; a
+// widget scrolled out of sight, even in part, has nothing to say about its width.
+std::optional<int> visibleWidth(const QWidget* widget, const QWidget* root)
+{
+    QRect visible = widget->contentsRect();
+    for (const QWidget* w = widget; w != root && w->parentWidget(); w = w->parentWidget())
+        visible = visible.translated(w->pos()) & w->parentWidget()->rect();
+    if (visible.height() < widget->contentsRect().height())
+        return std::nullopt;
+    return visible.width();
+}
+
+// Texts wider than the part of their label or button that shows, as "name: text".
+QStringList clippedTexts(QWidget* root)
+{
+    QStringList clipped;
+    // A layout whose texts need more than the view's size squeezes them.
+    if (const QSize needed = root->minimumSizeHint(); needed.width() > root->width())
+        clipped.append(
+            QStringLiteral("the view: needs %1 px, has %2").arg(needed.width()).arg(root->width()));
+    const auto name = [](const QWidget* widget) {
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    };
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (!label->isVisibleTo(root) || label->wordWrap() || text.isEmpty() || Qt::mightBeRichText(text))
+            continue;
+        int needed = 0;
+        for (const QString& line : text.split(u'\n'))
+            needed = std::max(needed, label->fontMetrics().horizontalAdvance(line));
+        if (needed > visibleWidth(label, root).value_or(needed))
+            clipped.append(name(label) + QStringLiteral(": ") + text);
+    }
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(root) && !button->text().isEmpty() &&
+            button->sizeHint().width() > visibleWidth(button, root).value_or(button->sizeHint().width()))
+            clipped.append(name(button) + QStringLiteral(": ") + button->text());
+    }
+    return clipped;
+}
 
 class GrantingPrompt : public PasswordPrompt
 {
@@ -61,6 +109,8 @@ struct Studio
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::unique_ptr<TarnwallApp> app;
     QString outputFolder;
+    bool english = false;
+    int clipped = 0;
 
     void save(QWidget* widget, const QString& name)
     {
@@ -70,6 +120,10 @@ struct Studio
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         else
             std::printf("%s\n", qPrintable(path));
+        for (const QString& text : clippedTexts(widget)) {
+            std::fprintf(stderr, "%s: text does not fit: %s\n", qPrintable(name), text.toUtf8().constData());
+            ++clipped;
+        }
     }
 
     void tick(qint64 seconds)
@@ -94,7 +148,7 @@ BlockConfigurationSnapshot startingConfiguration()
 
 // A few installed applications in the studio's own XDG data folder, with icons, so that the
 // applications tab and its picker show something real without looking at this machine's.
-void installSampleApplications(const QString& folder)
+void installSampleApplications(const QString& folder, bool english)
 {
     struct Sample
     {
@@ -136,7 +190,7 @@ void installSampleApplications(const QString& folder)
         QFile entry(data + QStringLiteral("/applications/") + QLatin1String(sample.id));
         if (entry.open(QIODevice::WriteOnly)) {
             QByteArray text = QByteArray("[Desktop Entry]\nType=Application\nName=") + sample.name + '\n';
-            if (*sample.chineseName)
+            if (*sample.chineseName && !english)
                 text += QByteArray("Name[zh_CN]=") + sample.chineseName + '\n';
             text += "Exec=" + QFile::encodeName(program) + " %U\nIcon=" + sample.program + '\n';
             entry.write(text);
@@ -176,7 +230,7 @@ std::unique_ptr<TarnwallApp> makeApp(Studio& studio, const BlockConfigurationSna
     services.showsTrayIcon = false;
     services.hasSystemTray = hasSystemTray;
     services.agentStatus = [] {
-        return QStringLiteral("后台代理：运行中，由 systemd 保持运行");
+        return QCoreApplication::translate("AgentStatus", "后台代理：运行中，由 systemd 保持运行");
     };
     return std::make_unique<TarnwallApp>(std::move(services));
 }
@@ -209,6 +263,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configuration.toLocal8Bit());
     }
     QApplication application(argc, argv);
+    const bool english = InterfaceLanguage::installForSystem() == InterfaceLanguage::Language::English;
     Theme::applyApplicationLook(application);
 
     if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) {
@@ -218,9 +273,13 @@ int main(int argc, char* argv[])
 
     Studio studio;
     studio.outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    studio.english = english;
+    // The sample applications' names as a desktop in that language would show them.
+    const QString starExplorer = english ? QStringLiteral("Star Explorer") : QStringLiteral("星际探索");
+    const QString videoPlayer = english ? QStringLiteral("Video Player") : QStringLiteral("视频播放器");
     QDir().mkpath(studio.outputFolder);
 
-    installSampleApplications(studio.folder.path());
+    installSampleApplications(studio.folder.path(), english);
     studio.app = makeApp(studio, startingConfiguration());
     TarnwallApp& app = *studio.app;
     MainWindow& window = app.mainWindow();
@@ -357,9 +416,10 @@ int main(int argc, char* argv[])
                 const char* rule;
             } pages[] = {{58, "forum.example.org", "forum.example.org"}, {31, "video.example", "video.example"},
                          {9, "m.news.example", "news.example"},         {2, "www.video.example", "video.example"}};
-            (void)log.recordApplicationClosing(QStringLiteral("星际探索"),
-                                               ClosedApplication{QStringLiteral("org.example.StarGame.desktop"), 4242},
-                                               studio.clock->instant.addSecs(-60 * 70))
+            (void)log
+                .recordApplicationClosing(
+                    starExplorer, ClosedApplication{QStringLiteral("org.example.StarGame.desktop"), 4242},
+                    studio.clock->instant.addSecs(-60 * 70))
                 .result();
             for (const auto& page : pages)
                 (void)log.record(QLatin1String(page.host), QLatin1String(page.rule), std::nullopt,
@@ -370,7 +430,7 @@ int main(int argc, char* argv[])
         busyDay.days[today].sites = {{QStringLiteral("video.example"), 3412},
                                      {QStringLiteral("news.example"), 1288},
                                      {QStringLiteral("forum.example.org"), 306}};
-        busyDay.days[today].applications = {{QStringLiteral("星际探索"), 23}};
+        busyDay.days[today].applications = {{starExplorer, 23}};
         writeTally(busyDay);
         shown(QStringLiteral("main-window-activity-busy-day"), [&] { activity->reload(); });
 
@@ -384,9 +444,9 @@ int main(int argc, char* argv[])
                     day.sites.insert(QLatin1String(rules[r]), count);
             }
             if (back % 3 == 0)
-                day.applications.insert(QStringLiteral("星际探索"), 2 + back % 7);
+                day.applications.insert(starExplorer, 2 + back % 7);
             if (back % 5 == 1)
-                day.applications.insert(QStringLiteral("视频播放器"), 4);
+                day.applications.insert(videoPlayer, 4);
         }
         writeTally(month);
         shown(QStringLiteral("main-window-activity"), [&] { activity->reload(); });
@@ -399,8 +459,9 @@ int main(int argc, char* argv[])
     PasswordDialog passwordDialog(
         app.passwordStore(), [] {}, &window);
     photographModal(studio, QStringLiteral("password-prompt"), [&passwordDialog] {
-        passwordDialog.requestPassword(QStringLiteral("退出 Tarnwall"),
-                                       QStringLiteral("请输入设置密码以退出软件。"));
+        passwordDialog.requestPassword(
+            QCoreApplication::translate("AppDelegate", "退出 Tarnwall"),
+            QCoreApplication::translate("AppDelegate", "请输入设置密码以退出软件。"));
     });
 
     // Every bundled symbol, for a look at the icon set.
@@ -435,5 +496,9 @@ int main(int argc, char* argv[])
     studio.save(&studio.app->mainWindow(), QStringLiteral("main-window-no-tray"));
 
     studio.app.reset();
+    if (studio.clipped > 0) {
+        std::fprintf(stderr, "texts that do not fit: %d\n", studio.clipped);
+        return 2;
+    }
     return 0;
 }

@@ -68,8 +68,8 @@ void ActivityChart::paintEvent(QPaintEvent*)
 
     // Legend, top right.
     int x = width() - 4;
-    for (const auto& [name, colour] : {std::pair{QStringLiteral("应用"), applicationColour},
-                                       std::pair{QStringLiteral("网站"), siteColour}}) {
+    for (const auto& [name, colour] :
+         {std::pair{tr("应用"), applicationColour}, std::pair{tr("网站"), siteColour}}) {
         const int textWidth = metrics.horizontalAdvance(name);
         x -= textWidth;
         painter.setPen(Theme::secondaryText());
@@ -112,8 +112,9 @@ void ActivityChart::paintEvent(QPaintEvent*)
         // Every fifth day back from today, so that labels never crowd.
         const bool labelled = (m_days.size() - 1 - i) % 5 == 0;
         if (labelled) {
-            const QString text = i == m_days.size() - 1 ? QStringLiteral("今天")
-                                                         : QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day());
+            const QString text = i == m_days.size() - 1
+                                     ? tr("今天")
+                                     : QStringLiteral("%1/%2").arg(day.date.month()).arg(day.date.day());
             painter.setPen(Theme::secondaryText());
             const int centre = int(left + barWidth / 2);
             painter.drawText(QRect(centre - 30, plot.bottom() + 3, 60, kDateHeight - 3), Qt::AlignHCenter | Qt::AlignTop,

@@ -57,8 +57,8 @@ ActivityView::ActivityView(AppViewModel& viewModel, QWidget* parent) : QWidget(p
                                                            QSize(42, 42) * scale,
                                                            Theme::withAlpha(Theme::tarnwallTeal(), 0.85)));
     symbol.setDevicePixelRatio(scale);
-    Theme::fillEmptyState(m_emptyState, symbol, QStringLiteral("还没有拦截记录"), 19,
-                          QStringLiteral("网站被拦截、应用被关闭时，这里按天统计次数。"), 13);
+    Theme::fillEmptyState(m_emptyState, symbol, tr("还没有拦截记录"), 19,
+                          tr("网站被拦截、应用被关闭时，这里按天统计次数。"), 13);
 
     auto* content = new QWidget(this);
     m_chart = new ActivityChart(content);
@@ -69,14 +69,14 @@ ActivityView::ActivityView(AppViewModel& viewModel, QWidget* parent) : QWidget(p
 
     auto* columns = new QHBoxLayout();
     columns->setSpacing(24);
-    columns->addWidget(titled(QStringLiteral("近 7 天最常尝试"), m_topList, content), 1);
-    columns->addWidget(titled(QStringLiteral("最近记录"), m_latestList, content), 1);
+    columns->addWidget(titled(tr("近 7 天最常尝试"), m_topList, content), 1);
+    columns->addWidget(titled(tr("最近记录"), m_latestList, content), 1);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 12, 20, 8);
     column->setSpacing(8);
     auto* heading = new QHBoxLayout();
-    heading->addWidget(Theme::label(QStringLiteral("最近 %1 天的拦截").arg(kDays), Theme::font(15, QFont::DemiBold),
+    heading->addWidget(Theme::label(tr("最近 %1 天的拦截").arg(kDays), Theme::font(15, QFont::DemiBold),
                                     Theme::darkGrey(), content));
     heading->addStretch();
     heading->addWidget(m_summary);
@@ -163,26 +163,26 @@ void ActivityView::apply(const Loaded& loaded)
     m_overview = ActivityOverview::of(loaded.tally, calendar.toLocal(now).date(), kDays, kTopCount);
 
     m_error->setVisible(!loaded.error.isEmpty());
-    m_error->setText(loaded.error.isEmpty() ? QString() : QStringLiteral("记录文件无法读取：") + loaded.error);
+    m_error->setText(loaded.error.isEmpty() ? QString() : tr("记录文件无法读取：%1").arg(loaded.error));
 
     const bool empty = m_overview.total() == 0 && loaded.latest.isEmpty();
     m_pages->setCurrentIndex(empty ? 0 : 1);
     m_chart->setDays(m_overview.days);
-    m_summary->setText(QStringLiteral("共 %1 次").arg(countText(m_overview.total())));
+    m_summary->setText(tr("共 %1 次").arg(countText(m_overview.total())));
 
     m_topList->clear();
     for (const ActivityOverview::Top& top : m_overview.topThisWeek)
-        m_topList->addItem(QStringLiteral("%1  %2 次%3")
-                               .arg(top.name, countText(top.count),
-                                    top.isApplication ? QStringLiteral("（应用）") : QString()));
+        m_topList->addItem(
+            tr("%1  %2 次%3")
+                .arg(top.name, countText(top.count), top.isApplication ? tr("（应用）") : QString()));
     if (m_overview.topThisWeek.isEmpty())
-        m_topList->addItem(QStringLiteral("这一周没有拦截"));
+        m_topList->addItem(tr("这一周没有拦截"));
 
     m_latestList->clear();
     for (const BlockActivity& entry : loaded.latest) {
         const QString when = calendar.toLocal(entry.blockedAt).toString(QStringLiteral("M/d HH:mm"));
-        const QString what = entry.application ? QStringLiteral("关闭了 %1").arg(entry.hostname)
-                                               : QStringLiteral("拦截了 %1").arg(entry.hostname);
+        const QString what =
+            entry.application ? tr("关闭了 %1").arg(entry.hostname) : tr("拦截了 %1").arg(entry.hostname);
         m_latestList->addItem(when + QStringLiteral("  ") + what);
     }
     Q_EMIT reloaded();

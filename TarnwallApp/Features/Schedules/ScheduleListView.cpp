@@ -51,15 +51,15 @@ QWidget* ScheduleListView::makeHeader()
     auto* header = new QWidget;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(Theme::label(QStringLiteral("每日锁定计划"), Theme::font(22, QFont::DemiBold),
-                                   Theme::darkGrey(), header));
-    titles->addWidget(Theme::label(QStringLiteral("到点自动开启屏蔽，到结束时间自动关闭。"), Theme::font(13),
+    titles->addWidget(
+        Theme::label(tr("每日锁定计划"), Theme::font(22, QFont::DemiBold), Theme::darkGrey(), header));
+    titles->addWidget(Theme::label(tr("到点自动开启屏蔽，到结束时间自动关闭。"), Theme::font(13),
                                    Theme::secondaryText(), header));
 
     auto* add = new SymbolButton(QStringLiteral("plus.circle.fill"), 28, 36, header);
     add->setObjectName(QStringLiteral("scheduleAddButton"));
-    add->setToolTip(QStringLiteral("新增每日锁定计划"));
-    add->setAccessibleName(QStringLiteral("新增每日锁定计划"));
+    add->setToolTip(tr("新增每日锁定计划"));
+    add->setAccessibleName(tr("新增每日锁定计划"));
     connect(add, &SymbolButton::clicked, this, [this] {
         postMainThreadTask(&m_viewModel, [model = &m_viewModel] { model->addDailySchedule(); });
     });
@@ -83,8 +83,8 @@ QWidget* ScheduleListView::makeEmptyState()
         QPixmap::fromImage(SymbolIcons::image(QStringLiteral("calendar.badge.clock"), QSize(42, 42) * scale,
                                               Theme::withAlpha(Theme::tarnwallTeal(), 0.85)));
     pixmap.setDevicePixelRatio(scale);
-    Theme::fillEmptyState(empty, pixmap, QStringLiteral("还没有计划"), 19,
-                          QStringLiteral("点右上角加号，设置每天自动锁定的时间段。"), 13);
+    Theme::fillEmptyState(empty, pixmap, tr("还没有计划"), 19, tr("点右上角加号，设置每天自动锁定的时间段。"),
+                          13);
     return empty;
 }
 

@@ -1,5 +1,6 @@
 #include "ScheduleRow.h"
 
+#include "TarnwallApp/ViewModels/AppViewModel.h"
 #include "TarnwallApp/Widgets/SymbolButton.h"
 #include "TarnwallApp/Widgets/SymbolIcons.h"
 #include "TarnwallApp/Widgets/Theme.h"
@@ -64,7 +65,7 @@ ScheduleRow::ScheduleRow(const ScheduleWindow& schedule, bool isActive, UpdateAc
     m_title->setFont(Theme::font(18, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::darkGrey()));
 
-    m_badge = new QLabel(QStringLiteral("进行中"), this);
+    m_badge = new QLabel(tr("进行中"), this);
     m_badge->setObjectName(QStringLiteral("scheduleActiveBadge"));
     m_badge->setFont(Theme::font(13, QFont::DemiBold));
     m_badge->setStyleSheet(QStringLiteral("color: ") + Theme::css(Theme::tarnwallTeal()));
@@ -75,9 +76,9 @@ ScheduleRow::ScheduleRow(const ScheduleWindow& schedule, bool isActive, UpdateAc
     titleRow->addWidget(m_badge);
     titleRow->addStretch();
 
-    m_start = makeTimePicker(QStringLiteral("scheduleStart"), QStringLiteral("开始"), this);
-    m_end = makeTimePicker(QStringLiteral("scheduleEnd"), QStringLiteral("结束"), this);
-    auto* to = new QLabel(QStringLiteral("至"), this);
+    m_start = makeTimePicker(QStringLiteral("scheduleStart"), tr("开始"), this);
+    m_end = makeTimePicker(QStringLiteral("scheduleEnd"), tr("结束"), this);
+    auto* to = new QLabel(tr("至"), this);
     to->setFont(Theme::font(14));
     m_spanNote = new QLabel(this);
     m_spanNote->setObjectName(QStringLiteral("scheduleSpanNote"));
@@ -100,13 +101,13 @@ ScheduleRow::ScheduleRow(const ScheduleWindow& schedule, bool isActive, UpdateAc
 
     m_enabledSwitch = new ToggleSwitch(this);
     m_enabledSwitch->setObjectName(QStringLiteral("scheduleEnabledSwitch"));
-    m_enabledSwitch->setAccessibleName(QStringLiteral("启用计划"));
+    m_enabledSwitch->setAccessibleName(tr("启用计划"));
 
     m_deleteButton = new SymbolButton(QStringLiteral("trash"), 17, 28, this);
     m_deleteButton->setObjectName(QStringLiteral("scheduleDeleteButton"));
     m_deleteButton->setSymbolColor(Theme::errorRed());
-    m_deleteButton->setToolTip(QStringLiteral("删除计划"));
-    m_deleteButton->setAccessibleName(QStringLiteral("删除计划"));
+    m_deleteButton->setToolTip(tr("删除计划"));
+    m_deleteButton->setAccessibleName(tr("删除计划"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
@@ -194,7 +195,7 @@ void ScheduleRow::refreshAppearance()
 
 void ScheduleRow::refreshContent()
 {
-    m_title->setText(m_schedule.title);
+    m_title->setText(AppViewModel::scheduleTitle(m_schedule));
 
     {
         // Showing the stored values is not an edit.
@@ -205,6 +206,5 @@ void ScheduleRow::refreshContent()
         m_end->setTime(timeOfDay(m_schedule.endMinuteOfDay));
         m_enabledSwitch->setChecked(m_schedule.isEnabled);
     }
-    m_spanNote->setText(m_schedule.endMinuteOfDay >= m_schedule.startMinuteOfDay ? QStringLiteral("每天")
-                                                                                 : QStringLiteral("跨天"));
+    m_spanNote->setText(m_schedule.endMinuteOfDay >= m_schedule.startMinuteOfDay ? tr("每天") : tr("跨天"));
 }
