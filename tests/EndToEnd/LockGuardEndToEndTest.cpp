@@ -213,4 +213,3 @@ TEST_F(UnreachableBrowserEndToEndTest, OutsideALockWithClosingOffItIsOnlyToldOf)
     EXPECT_EQ(m_service.notices.size(), 1);
 }
 
-#include "LockGuardEndToEndTest.moc"
