@@ -133,7 +133,9 @@ TEST_F(OtherBrowsersEndToEndTest, OfTwoChromiumInstancesOnlyTheOneWithoutTheExte
     const Result<void> started = connected.start(m_home.path(), m_home.configHome(), m_pages.url(first));
     if (!started)
         GTEST_SKIP() << "chromium cannot be started here: " << started.error().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return isRecorded(m_home, first); }, 30000)) << connected.output().toStdString();
+    // The browser installs the extension on this first start, which on a loaded machine (the
+    // parallel suite on two cores) has taken longer than 30 s.
+    ASSERT_TRUE(waitUntil([&] { return isRecorded(m_home, first); }, 60000)) << connected.output().toStdString();
 
     // The second instance: a home and a profile folder of its own, where no extension was set up.
     const QString secondHome = m_home.path() + QStringLiteral("/second");
