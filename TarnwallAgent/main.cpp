@@ -16,17 +16,6 @@
 #include <signal.h>
 
 namespace {
-// An agent under test shares the desktop with browsers it did not start: it is told which
-// process tree it may act on, and leaves every other browser alone.
-std::optional<qint64> processTreeUnderTest()
-{
-    bool isNumber = false;
-    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
-    if (!isNumber || ancestor <= 1)
-        return std::nullopt;
-    return ancestor;
-}
-
 // Tells of browsers no route reaches on the desktop and closes them with SIGTERM. It looks at
 // the engine's own workspace: one look at the processes serves both.
 std::unique_ptr<UnreachableBrowserWatch> browserWatch(const TarnwallAgent::Dependencies& dependencies)
@@ -51,7 +40,7 @@ int main(int argc, char* argv[])
 {
     // The one place the agent's real desktop services are chosen.
     return AgentProgram::run(argc, argv, [](TarnwallAgent::Dependencies& dependencies) {
-        const std::optional<qint64> processTree = processTreeUnderTest();
+        const std::optional<qint64> processTree = LinuxPlatform::processTreeUnderTest();
         dependencies.engine.platform = LinuxPlatform::blockerPlatform(processTree);
         dependencies.unlockDelaySeconds = [] {
             // The settings sheet offers 0 to 2 hours; anything else is a hand edit.

@@ -53,7 +53,8 @@ echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f
 # No notices on this desktop's session bus.
 # Its own runtime folder too: the one-agent lock lives there, and other agents may run here.
 mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
-DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
+# The agent acts only on this script's processes: none of the desktop's browsers.
+TARNWALL_WATCH_DESCENDANTS_OF=$$ DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" \
     XDG_RUNTIME_DIR="$home/runtime" HOME="$home" "$agent" >/dev/null 2>&1 &
 pid=$!
 # Start-up: the first parse, the summary and the records written, longer for a long list.

@@ -66,7 +66,9 @@ print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
 PY
     local -a env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
                   XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-                  PATH="$home/bin:$PATH")
+                  PATH="$home/bin:$PATH"
+                  # The agent and the application act only on the browsers this script started.
+                  TARNWALL_WATCH_DESCENDANTS_OF=$$)
 
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     python3 -m http.server "$port" --bind 127.0.0.1 --directory "$home/www" >/dev/null 2>&1 &

@@ -14,3 +14,12 @@ BlockerPlatform LinuxPlatform::blockerPlatform(std::optional<qint64> onlyDescend
     auto browsers = std::make_shared<DevToolsBrowserAutomation>(workspace);
     return BlockerPlatform{workspace, std::make_shared<LinuxAccessibilityTree>(), browsers, browsers};
 }
+
+std::optional<qint64> LinuxPlatform::processTreeUnderTest()
+{
+    bool isNumber = false;
+    const qint64 ancestor = qEnvironmentVariable("TARNWALL_WATCH_DESCENDANTS_OF").toLongLong(&isNumber);
+    if (!isNumber || ancestor <= 1)
+        return std::nullopt;
+    return ancestor;
+}

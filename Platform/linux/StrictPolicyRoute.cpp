@@ -80,22 +80,24 @@ std::optional<qint64> StrictPolicyRoute::startedAtBootMs(qint64 processIdentifie
     return *ticks * 1000 / ticksPerSecond;
 }
 
-bool StrictPolicyRoute::reaches(const RunningApplication& browser)
+std::optional<bool> StrictPolicyRoute::startedAfterPolicy(const RunningApplication& browser)
 {
     const SupportedBrowser* held = heldBrowser(browser);
     if (!held)
-        return false;
+        return std::nullopt;
     const std::optional<qint64> written = policyWrittenAtBootMs(*held);
     const std::optional<qint64> started = startedAtBootMs(browser.processIdentifier);
-    return written && started && *started >= *written;
+    if (!written || !started)
+        return std::nullopt;
+    return *started >= *written;
+}
+
+bool StrictPolicyRoute::reaches(const RunningApplication& browser)
+{
+    return startedAfterPolicy(browser) == true;
 }
 
 bool StrictPolicyRoute::needsRestart(const RunningApplication& browser)
 {
-    const SupportedBrowser* held = heldBrowser(browser);
-    if (!held)
-        return false;
-    const std::optional<qint64> written = policyWrittenAtBootMs(*held);
-    const std::optional<qint64> started = startedAtBootMs(browser.processIdentifier);
-    return written && started && *started < *written;
+    return startedAfterPolicy(browser) == false;
 }

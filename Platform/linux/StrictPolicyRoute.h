@@ -56,6 +56,9 @@ private:
     std::optional<qint64> policyWrittenAtBootMs(const SupportedBrowser& browser);
     const Written& written(const QString& path, bool isFirefoxFile);
     std::optional<qint64> startedAtBootMs(qint64 processIdentifier) const;
+    // Whether the browser started after the policy held for it was written; none while this
+    // user holds nothing, the browser has no such policy or its start is unknown.
+    std::optional<bool> startedAfterPolicy(const RunningApplication& browser);
     const SupportedBrowser* heldBrowser(const RunningApplication& browser) const;
 
     Dependencies m_dependencies;

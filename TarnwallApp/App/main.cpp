@@ -35,7 +35,7 @@ TarnwallApp::Services systemServices()
     model.store = std::make_unique<ConfigurationStore>();
     model.engine.activityLogStore = std::make_unique<ActivityLogStore>(AppViewModel::kMaxActivityEntries);
     model.lastGood = std::make_unique<LastGoodConfiguration>();
-    model.engine.platform = LinuxPlatform::blockerPlatform();
+    model.engine.platform = LinuxPlatform::blockerPlatform(LinuxPlatform::processTreeUnderTest());
     model.engine.clock = std::make_shared<SystemClock>();
     model.calendar = &Calendar::current;
     model.engine.processes = std::make_shared<ProcProcessTable>();
