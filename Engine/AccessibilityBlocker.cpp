@@ -81,7 +81,7 @@ AccessibilityBlocker::AccessibilityBlocker(BlockerPlatform platform, QObject* pa
         tick();
         // The next tick is timed from the end of this one, so ticks never overlap.
         if (m_isMonitoring)
-            scheduleNextTick(kPollIntervalMs);
+            scheduleNextTick(m_sawBrowser ? kPollIntervalMs : kIdlePollIntervalMs);
     });
 }
 
@@ -165,6 +165,7 @@ void AccessibilityBlocker::scheduleNextTick(int delayMs)
 
 void AccessibilityBlocker::tick()
 {
+    m_sawBrowser = false;
     if (!m_platform.accessibility->isProcessTrusted()) {
         send(AccessibilityBlockerEvent::permissionMissing());
         return;
@@ -182,11 +183,12 @@ void AccessibilityBlocker::tick()
     }
 
     if (browsers.isEmpty()) {
-        const auto again = m_platform.workspace->frontmostApplication();
-        const QString name = again && again->localizedName ? *again->localizedName : QStringLiteral("无");
+        const QString name =
+            frontmost && frontmost->localizedName ? *frontmost->localizedName : QStringLiteral("无");
         qCDebug(lcAccessibility).noquote() << QStringLiteral("前台应用非支持浏览器：") + name;
         return;
     }
+    m_sawBrowser = true;
     for (const RunningApplication& browser : browsers)
         inspect(browser);
 }

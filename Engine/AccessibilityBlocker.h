@@ -14,9 +14,11 @@
 #include <functional>
 #include <optional>
 
-// The blocking engine. Once started it polls four times a second: it picks the supported
-// browsers, reads each one's active tab, and sends a tab whose host a rule covers to the
-// block page. Everything runs on the thread that owns it, driven by its event loop.
+// The blocking engine. Once started it polls four times a second while a supported browser
+// runs: it picks the supported browsers, reads each one's active tab, and sends a tab whose host
+// a rule covers to the block page. With none running it only looks for one, twice a second: half
+// the wake-ups of a desktop where no browser is open. Everything runs on the thread that owns it,
+// driven by its event loop.
 class AccessibilityBlocker : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     using EventHandler = std::function<void(const AccessibilityBlockerEvent&)>;
 
     static constexpr int kPollIntervalMs = 250;
+    static constexpr int kIdlePollIntervalMs = 500;
 
     explicit AccessibilityBlocker(BlockerPlatform platform, QObject* parent = nullptr);
     ~AccessibilityBlocker() override;
@@ -78,6 +81,8 @@ private:
     bool setActiveTabURLByAutomation(const QString& bundleID, const QString& url);
 
     BlockerPlatform m_platform;
+    // Whether the last tick found a supported browser, which sets the pace of the next.
+    bool m_sawBrowser = false;
     RulesProvider m_rulesProvider;
     EventHandler m_onEvent;
     QString m_lastRulesSummary;

@@ -5,6 +5,7 @@
 #include "Shared/LastGoodConfiguration.h"
 #include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
+#include "Shared/SystemCalendar.h"
 
 #include <QCoreApplication>
 
@@ -18,7 +19,14 @@ void writeDiagnostic(const QString& message)
 int AgentProgram::run(int argc, char* argv[],
                       const std::function<void(TarnwallAgent::Dependencies&)>& desktop)
 {
+    // Qt's own event loop rather than GLib's: the agent has no use for GLib's, which costs more
+    // at each of its wake-ups. Not passed on to the programs the agent starts.
+    const bool setByUser = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!setByUser)
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
+    if (!setByUser)
+        qunsetenv("QT_NO_GLIB");
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
     LogText::escapeLogMessages();
     InterfaceLanguage::installForSystem();
@@ -46,7 +54,8 @@ int AgentProgram::run(int argc, char* argv[],
         std::make_unique<ActivityLogStore>(ActivityLogStore::kDefaultMaxEntries);
     dependencies.lastGood = std::make_unique<LastGoodConfiguration>();
     dependencies.engine.clock = std::make_shared<SystemClock>();
-    dependencies.calendar = &Calendar::current;
+    // Asked several times a second: the zone's files are read every ten seconds at most.
+    dependencies.calendar = [system = std::make_shared<SystemCalendar>()] { return system->current(); };
     dependencies.guardStore = std::make_unique<GuardRecordStore>();
     dependencies.bootClock = std::make_shared<SystemBootClock>();
     dependencies.writeLine = &StandardOutput::write;

@@ -42,10 +42,11 @@ int main(int argc, char* argv[])
     return AgentProgram::run(argc, argv, [](TarnwallAgent::Dependencies& dependencies) {
         const std::optional<qint64> processTree = LinuxPlatform::processTreeUnderTest();
         dependencies.engine.platform = LinuxPlatform::blockerPlatform(processTree);
-        dependencies.unlockDelaySeconds = [] {
+        // Read every second: the file's path is found once.
+        const auto defaults = std::make_shared<const IniUserDefaults>();
+        dependencies.unlockDelaySeconds = [defaults] {
             // The settings sheet offers 0 to 2 hours; anything else is a hand edit.
-            const std::optional<double> hours =
-                IniUserDefaults().number(UserDefaultsKeys::CancelUnlockDelayHours);
+            const std::optional<double> hours = defaults->number(UserDefaultsKeys::CancelUnlockDelayHours);
             if (!hours || !std::isfinite(*hours))
                 return qint64(0);
             return qint64(
@@ -57,9 +58,9 @@ int main(int argc, char* argv[])
             [client = StrictClient()](const StrictProtocol::Request& request) { return client.exchange(request); });
         // The link outlives the watch: both belong to the agent, which asks them in turn.
         dependencies.engine.browserWatch = browserWatch(dependencies);
-        dependencies.closesOutsideLocks = [] {
+        dependencies.closesOutsideLocks = [defaults] {
             const std::optional<double> value =
-                IniUserDefaults().number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
+                defaults->number(UserDefaultsKeys::ClosesUnreachableBrowsersOutsideLocks);
             return !value || *value != 0;
         };
     });

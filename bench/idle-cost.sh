@@ -5,8 +5,12 @@
 #   - each number of processes on the machine (idle ones are added up to the count),
 #   - each size of block list,
 #   - no browser, one Chromium reached by the debugging switch, one connected by the extension.
-# The programs come from the optimised build (build/app). Prints one table, with the process
-# count each row ran with.
+# The programs come from the optimised build (build/app; TARNWALL_BIN names another build
+# folder, which is then used as it is). TARNWALL_BEFORE names a folder holding an older agent and
+# application (TarnwallAgent, Tarnwall): each row then measures both, one after the other, so
+# that before and after come from one run. CPU time is the scheduler's own count of each
+# program's threads (schedstat, to the nanosecond). Prints one table, with the process count each
+# row ran with.
 #   bash bench/idle-cost.sh [SECONDS=30] [PROCESS_COUNTS="75 500"] [SITE_COUNTS="1 100000"]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,15 +18,17 @@ seconds=${1:-30}
 process_counts=${2:-"75 500"}
 site_counts=${3:-"1 100000"}
 
-if [ -z "${TARNWALL_NO_BUILD:-}" ]; then
+bin=${TARNWALL_BIN:-}
+if [ -z "$bin" ]; then
     cmake --preset app >/dev/null
     cmake --build --preset app -j 2 >/dev/null
+    bin=build/app
 fi
-bin=$PWD/build/app
-agent=$bin/TarnwallAgent/TarnwallAgent
-app=$bin/TarnwallApp/App/Tarnwall
+bin=$(cd "$bin" && pwd)
 ctl=$bin/TarnwallCtl/tarnwallctl
 chromium=$(command -v chromium)
+builds=(after)
+[ -n "${TARNWALL_BEFORE:-}" ] && builds=(before after)
 
 cleanup_pids=()
 cleanup() {
@@ -37,18 +43,27 @@ process_count() {
     echo "${#entries[@]}"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Nanoseconds on a CPU so far, summed over the process's threads; 0 with no such process.
+cpu_ns() {
+    [ -n "$1" ] || { echo 0; return; }
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d\n", ns}'
+}
 
 # Percent of one core a process used over the window, or "-" when there is no such process.
 share() {
     local before=$1 after=$2 pid=$3
     if [ -z "$pid" ]; then echo "-"; return; fi
-    python3 -c "import sys; b,a,t,s=map(float,sys.argv[1:]); print(f'{100*(a-b)/t/s:.2f}')" \
-        "$before" "$after" "$(getconf CLK_TCK)" "$seconds"
+    python3 -c "import sys; b,a,s=map(float,sys.argv[1:]); print(f'{100*(a-b)/1e9/s:.3f}')" \
+        "$before" "$after" "$seconds"
 }
 
 measure() {
-    local processes=$1 sites=$2 browser=$3
+    local processes=$1 sites=$2 browser=$3 build=$4
+    local agent=$bin/TarnwallAgent/TarnwallAgent app=$bin/TarnwallApp/App/Tarnwall
+    if [ "$build" = before ]; then
+        agent=$TARNWALL_BEFORE/TarnwallAgent
+        app=$TARNWALL_BEFORE/Tarnwall
+    fi
     local home fillers=() pids=() missing port display="" browser_pid="" host_pid="" agent_pid app_pid
     home=$(mktemp -d)
     mkdir -p "$home/config/tarnwall" "$home/state" "$home/runtime" "$home/www" "$home/bin"
@@ -120,13 +135,13 @@ PY
     sleep $((sites > 1000 ? 30 : 10))
 
     local a0 p0 h0 a1 p1 h1 count
-    a0=$(cpu_ticks "$agent_pid"); p0=$(cpu_ticks "$app_pid"); h0=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
+    a0=$(cpu_ns "$agent_pid"); p0=$(cpu_ns "$app_pid"); h0=$(cpu_ns "$host_pid")
     count=$(process_count)
     sleep "$seconds"
-    a1=$(cpu_ticks "$agent_pid"); p1=$(cpu_ticks "$app_pid"); h1=$([ -n "$host_pid" ] && cpu_ticks "$host_pid" || echo 0)
+    a1=$(cpu_ns "$agent_pid"); p1=$(cpu_ns "$app_pid"); h1=$(cpu_ns "$host_pid")
     kill -0 "$agent_pid" 2>/dev/null || echo "the agent ended during the measurement" >&2
     kill -0 "$app_pid" 2>/dev/null || echo "the application ended during the measurement" >&2
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$count" "$sites" "$browser" \
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$count" "$sites" "$browser" "$build" \
         "$(share "$a0" "$a1" "$agent_pid")" "$(share "$p0" "$p1" "$app_pid")" "$(share "$h0" "$h1" "$host_pid")"
 
     kill "${pids[@]}" "${fillers[@]}" $host_pid 2>/dev/null || true
@@ -135,13 +150,15 @@ PY
     rm -rf "$home"
 }
 
-echo "idle cost over $seconds s each, % of one core; build: optimised (build/app)"
-echo "| processes | sites | browser | agent | application | helper |"
-echo "|---|---|---|---|---|---|"
+echo "idle cost over $seconds s each, % of one core; programs from $bin${TARNWALL_BEFORE:+ (before: $TARNWALL_BEFORE)}"
+echo "| processes | sites | browser | build | agent | application | helper |"
+echo "|---|---|---|---|---|---|---|"
 for processes in $process_counts; do
     for sites in $site_counts; do
         for browser in none switch extension; do
-            measure "$processes" "$sites" "$browser"
+            for build in "${builds[@]}"; do
+                measure "$processes" "$sites" "$browser" "$build"
+            done
         done
     done
 done

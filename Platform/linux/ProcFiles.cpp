@@ -190,17 +190,6 @@ QString ProcFiles::flatpakApplication(const QString& procRoot, qint64 processIde
     return {};
 }
 
-std::optional<qint64> ProcFiles::lastCreatedProcess(const QString& procRoot)
-{
-    // "0.30 1.23 1.68 2/345 12345"
-    const QByteArray loadavg = readSmallFile(procRoot + QStringLiteral("/loadavg"), 256).trimmed();
-    bool isNumber = false;
-    const qint64 last = loadavg.mid(loadavg.lastIndexOf(' ') + 1).toLongLong(&isNumber);
-    if (!isNumber || loadavg.isEmpty())
-        return std::nullopt;
-    return last;
-}
-
 std::optional<qint64> ProcFiles::threadGroup(const QString& procRoot, qint64 threadIdentifier)
 {
     const QByteArray status = readSmallFile(processFile(procRoot, threadIdentifier, "status"), 64 * 1024);

@@ -30,8 +30,6 @@ std::optional<QString> executable(const QString& procRoot, qint64 processIdentif
 std::optional<std::pair<uint, uint>> users(const QString& procRoot, qint64 processIdentifier);
 // The Flatpak application id of a process in a Flatpak sandbox (the sandbox's .flatpak-info).
 QString flatpakApplication(const QString& procRoot, qint64 processIdentifier);
-// The id of the process (or thread) created last, from loadavg: unchanged, nothing was started.
-std::optional<qint64> lastCreatedProcess(const QString& procRoot);
 // The process a thread id belongs to ("Tgid" in "status"): the id itself for a process.
 std::optional<qint64> threadGroup(const QString& procRoot, qint64 threadIdentifier);
 } // namespace ProcFiles

@@ -65,7 +65,7 @@ QList<RunningProcess> ProcProcessTable::processes()
 {
     ++m_look;
     const bool rereadAll = m_look % kRereadEvery == 0;
-    const std::optional<qint64> lastCreated = ProcFiles::lastCreatedProcess(m_procRoot);
+    const std::optional<qint64> lastCreated = m_lastCreatedProcess.read();
     const std::optional<qint64> previous = std::exchange(m_lastCreated, lastCreated);
     bool changed = false;
     if (!rereadAll && lastCreated && previous && *lastCreated >= *previous &&

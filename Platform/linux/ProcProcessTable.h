@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ProcessTable.h"
+#include "Platform/linux/LastCreatedProcess.h"
 
 #include <QHash>
 #include <QList>
@@ -58,6 +59,7 @@ private:
     // The processes in the order of the last listing.
     QList<qint64> m_order;
     QList<RunningProcess> m_listed;
+    LastCreatedProcess m_lastCreatedProcess{m_procRoot};
     std::optional<qint64> m_lastCreated;
     quint64 m_look = 0;
 };

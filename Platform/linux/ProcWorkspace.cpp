@@ -107,22 +107,44 @@ ProcWorkspace::KnownProcess ProcWorkspace::readProcess(qint64 processIdentifier)
         QDeadlineTimer(m_recheckInterval * kYoungRechecks), QDeadlineTimer(m_recheckInterval)};
 }
 
+void ProcWorkspace::readAgainIfExecuted(qint64 processIdentifier, KnownProcess& process) const
+{
+    // One link read tells an exec in a process of any age; without one, nothing that names the
+    // browser changed.
+    QString executable = ProcFiles::executable(m_procRoot, processIdentifier).value_or(QString());
+    if (executable == process.executable)
+        return;
+    process.browser = lookAt(processIdentifier);
+    process.executable = std::move(executable);
+}
+
 void ProcWorkspace::lookAtNewProcesses(qint64 previous, qint64 lastCreated)
 {
     for (qint64 processIdentifier = previous + 1; processIdentifier <= lastCreated; ++processIdentifier) {
         // Most ids went to threads, or to processes that ended already.
-        if (!m_known.contains(processIdentifier) && exists(processIdentifier))
+        if (!m_known.contains(processIdentifier) && exists(processIdentifier)) {
             m_known.insert(processIdentifier, readProcess(processIdentifier));
+            m_watched.insert(processIdentifier);
+        }
     }
-    // In memory but for the few browsers and the young processes due for another read.
-    for (auto it = m_known.begin(); it != m_known.end();) {
-        if (it->browser && !exists(it.key())) {
-            it = m_known.erase(it);
+    // Only the few browsers and young processes are touched: the rest of the desktop waits for
+    // the next full listing.
+    for (auto it = m_watched.begin(); it != m_watched.end();) {
+        const auto known = m_known.find(*it);
+        if (known == m_known.end() || (known->browser && !exists(*it))) {
+            if (known != m_known.end())
+                m_known.erase(known);
+            it = m_watched.erase(it);
             continue;
         }
-        if (!it->young.hasExpired() && it->recheck.hasExpired()) {
-            it->browser = lookAt(it.key());
-            it->recheck = QDeadlineTimer(m_recheckInterval);
+        const bool young = !known->young.hasExpired();
+        if (young && known->recheck.hasExpired()) {
+            readAgainIfExecuted(*it, *known);
+            known->recheck = QDeadlineTimer(m_recheckInterval);
+        }
+        if (!young && !known->browser) {
+            it = m_watched.erase(it);
+            continue;
         }
         ++it;
     }
@@ -145,25 +167,24 @@ void ProcWorkspace::listAllProcesses()
                 continue;
             }
             KnownProcess process = *it;
-            const bool youngAndDue = !process.young.hasExpired() && process.recheck.hasExpired();
-            // One link read tells an exec in a process of any age.
-            const QString executable = ProcFiles::executable(m_procRoot, pid).value_or(QString());
-            if (youngAndDue || executable != process.executable) {
-                process.browser = lookAt(pid);
-                process.executable = executable;
-                process.recheck = QDeadlineTimer(m_recheckInterval);
-            }
+            readAgainIfExecuted(pid, process);
+            process.recheck = QDeadlineTimer(m_recheckInterval);
             known.insert(pid, std::move(process));
         }
         ::closedir(folder);
     }
     // Ended processes are forgotten.
     m_known = std::move(known);
+    m_watched.clear();
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
+        if (it->browser || !it->young.hasExpired())
+            m_watched.insert(it.key());
+    }
 }
 
 QList<RunningApplication> ProcWorkspace::runningApplications()
 {
-    const std::optional<qint64> lastCreated = ProcFiles::lastCreatedProcess(m_procRoot);
+    const std::optional<qint64> lastCreated = m_lastCreatedProcess.read();
     const std::optional<qint64> previous = std::exchange(m_lastCreated, lastCreated);
     if (!m_nextFullListing.hasExpired() && lastCreated && previous && *lastCreated >= *previous &&
         *lastCreated - *previous <= kMostProbed) {
@@ -173,16 +194,15 @@ QList<RunningApplication> ProcWorkspace::runningApplications()
         m_nextFullListing = QDeadlineTimer(m_fullListingInterval);
     }
 
-    QList<qint64> browsers;
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
-        if (it->browser)
-            browsers.append(it.key());
-    }
-    std::sort(browsers.begin(), browsers.end());
     QList<RunningApplication> applications;
-    applications.reserve(browsers.size());
-    for (const qint64 pid : std::as_const(browsers))
-        applications.append(*m_known.value(pid).browser);
+    for (const qint64 pid : std::as_const(m_watched)) {
+        if (const auto known = m_known.constFind(pid); known != m_known.cend() && known->browser)
+            applications.append(*known->browser);
+    }
+    std::sort(applications.begin(), applications.end(),
+              [](const RunningApplication& a, const RunningApplication& b) {
+                  return a.processIdentifier < b.processIdentifier;
+              });
     return applications;
 }
 

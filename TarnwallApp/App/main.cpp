@@ -13,6 +13,7 @@
 #include "Shared/LogText.h"
 #include "Shared/StandardOutput.h"
 #include "Shared/Strict/StrictProtocol.h"
+#include "Shared/SystemCalendar.h"
 #include "SingleInstance.h"
 #include "TarnwallApp.h"
 #include "TarnwallApp/Services/AgentLaunchService.h"
@@ -37,7 +38,8 @@ TarnwallApp::Services systemServices()
     model.lastGood = std::make_unique<LastGoodConfiguration>();
     model.engine.platform = LinuxPlatform::blockerPlatform(LinuxPlatform::processTreeUnderTest());
     model.engine.clock = std::make_shared<SystemClock>();
-    model.calendar = &Calendar::current;
+    // Asked several times a second: the zone's files are read every ten seconds at most.
+    model.calendar = [system = std::make_shared<SystemCalendar>()] { return system->current(); };
     model.engine.processes = std::make_shared<ProcProcessTable>();
     model.engine.notifier = std::make_shared<FreedesktopNotifier>();
     UnreachableBrowserWatch::Dependencies watch;

@@ -510,4 +510,29 @@ TEST(MonitorLoopTest, WaitsForASlowBrowserAndThenAFullPeriod)
     EXPECT_GE(tickStarts.at(1) - tickStarts.at(0), 200 + 237);
 }
 
+TEST(MonitorLoopTest, LooksHalfAsOftenWhileNoBrowserRuns)
+{
+    SimulatedDesktop desktop;
+    AccessibilityBlocker blocker(desktop.blockerPlatform());
+    QList<qint64> browserTicks;
+    QElapsedTimer clock;
+    clock.start();
+    blocker.start(
+        [&] {
+            browserTicks.append(clock.elapsed());
+            return QList<BlockedSite>{site("example.com")};
+        },
+        [](const AccessibilityBlockerEvent&) {});
+    // Each tick asks which application is in front.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.workspace().frontmostQueries() >= 3; }, 5000));
+    // Three ticks, the first at once: two idle periods, less a coarse timer's 5 %.
+    EXPECT_GE(clock.elapsed(), 2 * 475);
+
+    desktop.launchBrowser(BrowserID::safari, QStringLiteral("Safari"), QStringLiteral("https://example.org/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browserTicks.size() >= 3; }, 5000));
+    blocker.stop();
+    // Once a browser was found, the full period: 250 ms less 5 %.
+    EXPECT_GE(browserTicks.at(2) - browserTicks.at(1), 237);
+}
+
 } // namespace

@@ -154,18 +154,22 @@ TEST(ProcWorkspaceTest, IdentifiesEachBrowserOfTheTableByItsMainProcessOnly)
 
 TEST(ProcWorkspaceTest, NoticesNewProcessesAtOnceAndALauncherThatBecameTheBrowserSoon)
 {
-    QTemporaryDir proc;
-    writeProcess(proc.path(), 50, {"/bin/sh", "/usr/bin/chromium"});
-    ProcWorkspace workspace(proc.path(), nullptr, std::chrono::milliseconds(200));
+    FakeProc proc;
+    proc.write({.pid = 50, .arguments = {"/bin/sh", "/usr/bin/chromium"}, .executable = "/usr/bin/dash"});
+    ProcWorkspace workspace(proc.root(), nullptr, std::chrono::milliseconds(200));
     EXPECT_TRUE(workspace.runningApplications().isEmpty());
 
     // The launcher replaces itself with the browser, keeping its process id.
-    writeProcess(proc.path(), 50, {"/usr/lib/chromium/chromium"});
-    writeProcess(proc.path(), 60, {"/opt/microsoft/msedge/msedge"});
+    proc.write({.pid = 50,
+                .arguments = {"/usr/lib/chromium/chromium"},
+                .executable = "/usr/lib/chromium/chromium"});
+    proc.write({.pid = 60,
+                .arguments = {"/opt/microsoft/msedge/msedge"},
+                .executable = "/opt/microsoft/msedge/msedge"});
     ASSERT_EQ(workspace.runningApplications().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return workspace.runningApplications().size() == 2; }, 5000));
 
-    QDir(proc.path() + QStringLiteral("/60")).removeRecursively();
+    proc.remove(60);
     const QList<RunningApplication> applications = workspace.runningApplications();
     ASSERT_EQ(applications.size(), 1);
     EXPECT_EQ(applications[0].processIdentifier, 50);
