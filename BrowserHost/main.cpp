@@ -8,6 +8,8 @@
 #include "Shared/BrowserCatalog.h"
 #include "Shared/InterfaceLanguage.h"
 #include "Shared/LogText.h"
+#include "Shared/PlainEventLoop.h"
+#include "Shared/SystemCalendar.h"
 #include "StandardStreams.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,9 @@ HostPresence::Host startingBrowser(const SupportedBrowser*& browser)
 
 int main(int argc, char* argv[])
 {
+    const bool plainLoop = PlainEventLoop::request();
     QCoreApplication application(argc, argv);
+    PlainEventLoop::settle(plainLoop);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallBrowserHost"));
     InterfaceLanguage::installForSystem();
     // Addresses come from web pages: none may start a line of its own in the browser's log.
@@ -64,7 +68,9 @@ int main(int argc, char* argv[])
     dependencies.engine.activityLogStore = std::make_unique<ActivityLogStore>();
     dependencies.engine.clock = std::make_shared<SystemClock>();
     dependencies.store = std::make_unique<ConfigurationStore>();
-    dependencies.calendar = &Calendar::current;
+    // Asked at every look at the rules, four times a second: the zone's files are read every
+    // ten seconds at most.
+    dependencies.calendar = [system = std::make_shared<SystemCalendar>()] { return system->current(); };
     dependencies.browser =
         RunningApplication{served.bundleIdentifier, served.displayName, started.browserProcess};
     BrowserHost host(std::move(dependencies), &session);

@@ -4,6 +4,7 @@
 #include "Shared/InterfaceLanguage.h"
 #include "Shared/LastGoodConfiguration.h"
 #include "Shared/LogText.h"
+#include "Shared/PlainEventLoop.h"
 #include "Shared/StandardOutput.h"
 #include "Shared/SystemCalendar.h"
 
@@ -19,14 +20,9 @@ void writeDiagnostic(const QString& message)
 int AgentProgram::run(int argc, char* argv[],
                       const std::function<void(TarnwallAgent::Dependencies&)>& desktop)
 {
-    // Qt's own event loop rather than GLib's: the agent has no use for GLib's, which costs more
-    // at each of its wake-ups. Not passed on to the programs the agent starts.
-    const bool setByUser = qEnvironmentVariableIsSet("QT_NO_GLIB");
-    if (!setByUser)
-        qputenv("QT_NO_GLIB", "1");
+    const bool plainLoop = PlainEventLoop::request();
     QCoreApplication application(argc, argv);
-    if (!setByUser)
-        qunsetenv("QT_NO_GLIB");
+    PlainEventLoop::settle(plainLoop);
     QCoreApplication::setApplicationName(QStringLiteral("TarnwallAgent"));
     LogText::escapeLogMessages();
     InterfaceLanguage::installForSystem();

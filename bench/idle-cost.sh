@@ -96,6 +96,12 @@ PY
         ;;
     extension)
         "${env[@]}" "$ctl" browsers connect chromium >/dev/null
+        # The older build's helper, where the folder has one: the browser starts what the
+        # manifest names.
+        if [ "$build" = before ] && [ -x "$TARNWALL_BEFORE/TarnwallBrowserHost" ]; then
+            find "$home/config" -path '*NativeMessagingHosts*' -name '*.json' -exec \
+                sed -i "s|\"path\": *\"[^\"]*\"|\"path\": \"$TARNWALL_BEFORE/TarnwallBrowserHost\"|" {} +
+        fi
         # Xvfb picks a free display and writes its number once it listens.
         Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$home/display" 2>/dev/null &
         pids+=($!)

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 #include <QUuid>
@@ -259,6 +261,69 @@ TEST_F(ExtensionEndToEndTest, AColdStartWithABlockedAddressEndsOnTheBlockPage)
     }
     std::printf("cold starts with a blocked address: requests to the site per start: %s; ms from the "
                 "first request to the block page: %s\n",
+                qPrintable(requests.join(u' ')), qPrintable(shownMs.join(u' ')));
+}
+
+// A restored session opens its tabs as the first navigations of a start, so a site blocked while
+// the browser was closed loads in its restored tab until the host, started by the extension,
+// hands over the new rules; the extension then sends the open tab to the block page. This test
+// holds that every such start ends on the block page and prints the figure:
+// TARNWALL_RESTORED_STARTS=10 for the one in the README.
+TEST_F(ExtensionEndToEndTest, ARestoredTabOfASiteBlockedWhileTheBrowserWasClosedEndsOnTheBlockPage)
+{
+    const int trials = std::max(1, qEnvironmentVariableIntValue("TARNWALL_RESTORED_STARTS"));
+    QList<BlockedSite> sites{site(QStringLiteral("blocked.test"), true), site(QStringLiteral("exact.test"), false)};
+    QStringList requests;
+    QStringList shownMs;
+    for (int start = 0; start < trials; ++start) {
+        const QString host = QStringLiteral("restored%1.test").arg(start);
+        ASSERT_TRUE(openAllowed(host));
+        // The browser saves its session a few seconds after a change, and a quit by signal does
+        // not save it: quit once the tab is in it, as a user would some time after opening it.
+        const QDir sessions(m_home.configHome() + QStringLiteral("/chromium/Default/Sessions"));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QFileInfo& file : sessions.entryInfoList({QStringLiteral("Session_*")}, QDir::Files)) {
+                    QFile saved(file.filePath());
+                    if (saved.open(QIODevice::ReadOnly) && saved.readAll().contains(host.toUtf8()))
+                        return true;
+                }
+                return false;
+            },
+            30000))
+            << "the browser never saved the tab in its session";
+        m_browser.stop();
+        sites.append(site(host, true));
+        save(sites);
+
+        const int before = requestsFor(host);
+        // No address of its own: the restored tab stays the one in front.
+        const Result<void> started =
+            m_browser.start(m_home.path(), m_home.configHome(), QString(), {QStringLiteral("--restore-last-session")});
+        ASSERT_TRUE(started) << started.error().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> reachedAt;
+        const bool recorded = waitUntil(
+            [&] {
+                if (!reachedAt && requestsFor(host) > before)
+                    reachedAt = clock.elapsed();
+                return recordsFor(host) > 0;
+            },
+            60000);
+        ASSERT_TRUE(recorded) << "the restored tab of " << host.toStdString() << " never reached the block page ("
+                              << requestsFor(host) - before << " requests)\n"
+                              << m_browser.output().toStdString();
+        requests.append(QString::number(requestsFor(host) - before));
+        shownMs.append(reachedAt ? QString::number(clock.elapsed() - *reachedAt) : QStringLiteral("-"));
+
+        const QString later = QStringLiteral("later.") + host;
+        ASSERT_TRUE(m_browser.open(m_pages.url(later)));
+        ASSERT_TRUE(openAllowed(QStringLiteral("allowed.test")));
+        EXPECT_EQ(requestsFor(later), 0) << "a newly blocked site opened once the browser is up";
+    }
+    std::printf("restored tabs of a site blocked while the browser was closed: requests to the site per "
+                "start: %s; ms from the first request to the block page: %s\n",
                 qPrintable(requests.join(u' ')), qPrintable(shownMs.join(u' ')));
 }
 

@@ -52,7 +52,10 @@ Result<void> UserChromium::start(const QString& home, const QString& configHome,
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     m_browser.setProcessEnvironment(m_environment);
     m_browser.setProcessChannelMode(QProcess::MergedChannels);
-    m_browser.start(ChromiumProcess::executable(), arguments() << extraArguments << url);
+    QStringList browserArguments = arguments() << extraArguments;
+    if (!url.isEmpty())
+        browserArguments << url;
+    m_browser.start(ChromiumProcess::executable(), browserArguments);
     if (!m_browser.waitForStarted(10000))
         return Result<void>::failure(QStringLiteral("chromium did not start: ") + m_browser.errorString());
     return Result<void>::success();

@@ -16,8 +16,8 @@ class UserChromium
 public:
     ~UserChromium();
 
-    // Starts a virtual display and the browser on it, showing `url`. Benchmarks add a
-    // debugging port of their own to watch the tab.
+    // Starts a virtual display and the browser on it, showing `url` (none: what the browser
+    // shows at a start of its own). Benchmarks add a debugging port of their own to watch the tab.
     Result<void> start(const QString& home, const QString& configHome, const QString& url,
                        const QStringList& extraArguments = {});
     void stop();
