@@ -17,6 +17,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 process_counts=${2:-"75 500"}
 site_counts=${3:-"1 100000"}
+# BROWSERS chooses among the routes.
+browser_routes=${BROWSERS:-"none switch extension"}
 
 bin=${TARNWALL_BIN:-}
 if [ -z "$bin" ]; then
@@ -113,7 +115,7 @@ PY
         ;;
     esac
     [ -n "$browser_pid" ] && pids+=("$browser_pid")
-    "${env[@]}" "$agent" >/dev/null 2>&1 &
+    "${env[@]}" "$agent" >/dev/null 2>"$home/agent.log" &
     agent_pid=$!
     "${env[@]}" QT_QPA_PLATFORM=offscreen "$app" >/dev/null 2>&1 &
     app_pid=$!
@@ -147,6 +149,13 @@ PY
     a1=$(cpu_ns "$agent_pid"); p1=$(cpu_ns "$app_pid"); h1=$(cpu_ns "$host_pid")
     kill -0 "$agent_pid" 2>/dev/null || echo "the agent ended during the measurement" >&2
     kill -0 "$app_pid" 2>/dev/null || echo "the application ended during the measurement" >&2
+    # A row counts only with its browser there and, by the switch, connected to the agent.
+    if [ -n "$browser_pid" ] && ! kill -0 "$browser_pid" 2>/dev/null; then
+        echo "the browser ended during the measurement ($count processes, $sites sites, $browser, $build)" >&2
+    fi
+    if [ "$browser" = switch ] && ! grep -q "connected to the browser" "$home/agent.log"; then
+        echo "the agent never connected to the browser ($count processes, $sites sites, $build)" >&2
+    fi
     printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$count" "$sites" "$browser" "$build" \
         "$(share "$a0" "$a1" "$agent_pid")" "$(share "$p0" "$p1" "$app_pid")" "$(share "$h0" "$h1" "$host_pid")"
 
@@ -161,7 +170,7 @@ echo "| processes | sites | browser | build | agent | application | helper |"
 echo "|---|---|---|---|---|---|---|"
 for processes in $process_counts; do
     for sites in $site_counts; do
-        for browser in none switch extension; do
+        for browser in $browser_routes; do
             for build in "${builds[@]}"; do
                 measure "$processes" "$sites" "$browser" "$build"
             done

@@ -7,21 +7,19 @@
 
 #include <algorithm>
 
-namespace {
 // Chromium replaces its command line with a title: the program and its arguments joined by
 // spaces into one string. Such a title is split again; a lone program path with a space in it
 // (and no option after one) is left whole.
-QStringList split(const QStringList& arguments)
+QStringList BrowserInstance::arguments(const QStringList& commandLine)
 {
-    if (arguments.size() != 1 || !arguments.first().contains(QStringLiteral(" -")))
-        return arguments;
-    return arguments.first().split(u' ', Qt::SkipEmptyParts);
+    if (commandLine.size() != 1 || !commandLine.first().contains(QStringLiteral(" -")))
+        return commandLine;
+    return commandLine.first().split(u' ', Qt::SkipEmptyParts);
 }
-} // namespace
 
 bool BrowserInstance::isHelperProcess(const QStringList& commandLine)
 {
-    const QStringList arguments = split(commandLine);
+    const QStringList arguments = BrowserInstance::arguments(commandLine);
     return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
         return argument.startsWith(QStringLiteral("--type=")) || argument == QStringLiteral("-contentproc") ||
                argument == QStringLiteral("-forkserver");
@@ -30,7 +28,7 @@ bool BrowserInstance::isHelperProcess(const QStringList& commandLine)
 
 QString BrowserInstance::programName(const QStringList& commandLine)
 {
-    const QStringList arguments = split(commandLine);
+    const QStringList arguments = BrowserInstance::arguments(commandLine);
     if (arguments.isEmpty())
         return {};
     const QString program = QFileInfo(arguments.first()).fileName();
@@ -61,7 +59,7 @@ std::optional<qint64> BrowserInstance::mainProcess(const QString& procRoot, qint
 
 QString BrowserInstance::profileFolder(const QStringList& commandLine)
 {
-    const QStringList arguments = split(commandLine);
+    const QStringList arguments = BrowserInstance::arguments(commandLine);
     const QString chromium = QStringLiteral("--user-data-dir=");
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);

@@ -11,6 +11,9 @@
 // Each function takes a command line as /proc gives it, including Chromium's, which replaces
 // its arguments with one string of them joined by spaces.
 namespace BrowserInstance {
+// The arguments of a command line as /proc gives it: Chromium's title split at its spaces again
+// (an argument with a space in it, lost in the title, comes back in pieces).
+QStringList arguments(const QStringList& commandLine);
 // A browser's helper process rather than its main process: Chromium-style "--type=" children,
 // Firefox-style "-contentproc" children and Firefox's fork server.
 bool isHelperProcess(const QStringList& arguments);

@@ -103,7 +103,8 @@ QList<BrowserStateReader::Process> BrowserStateReader::runningBrowsers() const
         const qint64 pid = name.toLongLong(&isNumber);
         if (!isNumber || QFileInfo(proc.filePath(name)).ownerId() != user)
             continue;
-        const QStringList arguments = ProcFiles::commandLine(m_sources.procRoot, pid);
+        const QStringList arguments =
+            BrowserInstance::arguments(ProcFiles::commandLine(m_sources.procRoot, pid));
         if (arguments.isEmpty())
             continue;
         const SupportedBrowser* browser =

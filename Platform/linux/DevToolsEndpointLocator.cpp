@@ -1,5 +1,6 @@
 #include "DevToolsEndpointLocator.h"
 
+#include "Platform/linux/BrowserInstance.h"
 #include "Platform/linux/DevToolsActivePort.h"
 #include "Platform/linux/ProcFiles.h"
 
@@ -105,7 +106,8 @@ QString DevToolsEndpointLocator::defaultUserDataFolder(const QString& executable
 Result<DevToolsEndpoint> DevToolsEndpointLocator::locate(qint64 processIdentifier) const
 {
     using R = Result<DevToolsEndpoint>;
-    const QStringList arguments = ProcFiles::commandLine(m_procRoot, processIdentifier);
+    const QStringList arguments =
+        BrowserInstance::arguments(ProcFiles::commandLine(m_procRoot, processIdentifier));
     if (arguments.isEmpty())
         return R::failure(QStringLiteral("process ") + QString::number(processIdentifier) +
                           QStringLiteral(" is gone"));

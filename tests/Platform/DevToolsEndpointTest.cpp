@@ -100,9 +100,15 @@ TEST_F(DevToolsEndpointLocatorTest, PrefersThePortFileOfTheUserDataFolder)
                   .arguments = {"chromium", "--user-data-dir=" + folder.fileName().toLocal8Bit(),
                                 "--remote-debugging-port=0"},
                   .workingFolder = folder.path()});
+    // Chromium replaces its command line with a title, its arguments joined by spaces, some
+    // seconds after it starts.
+    m_proc.write(
+        {.pid = 13,
+         .arguments = {"/usr/lib/chromium/chromium --load-extension http://example.test/ --headless " +
+                       profile() + " --remote-debugging-port=0 --noerrdialogs"}});
 
     const DevToolsEndpointLocator locator(m_proc.root(), m_home.path());
-    for (qint64 pid : {10, 11, 12}) {
+    for (qint64 pid : {10, 11, 12, 13}) {
         const auto endpoint = locator.locate(pid);
         ASSERT_TRUE(endpoint) << pid << ": " << endpoint.error().toStdString();
         EXPECT_EQ(endpoint.value(), (DevToolsEndpoint{41001, QStringLiteral("/devtools/browser/abc")}))
