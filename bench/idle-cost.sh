@@ -45,6 +45,12 @@ process_count() {
     echo "${#entries[@]}"
 }
 
+alive() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # Nanoseconds on a CPU so far, summed over the process's threads; 0 with no such process.
 cpu_ns() {
     [ -n "$1" ] || { echo 0; return; }
@@ -147,10 +153,14 @@ PY
     count=$(process_count)
     sleep "$seconds"
     a1=$(cpu_ns "$agent_pid"); p1=$(cpu_ns "$app_pid"); h1=$(cpu_ns "$host_pid")
-    kill -0 "$agent_pid" 2>/dev/null || echo "the agent ended during the measurement" >&2
-    kill -0 "$app_pid" 2>/dev/null || echo "the application ended during the measurement" >&2
+    # An ended child stays a zombie until it is waited for: kill -0 would still find it.
+    if ! alive "$agent_pid"; then
+        echo "the agent ended before the measurement's end ($count processes, $sites sites, $browser, $build):" >&2
+        tail -3 "$home/agent.log" >&2
+    fi
+    alive "$app_pid" || echo "the application ended before the measurement's end" >&2
     # A row counts only with its browser there and, by the switch, connected to the agent.
-    if [ -n "$browser_pid" ] && ! kill -0 "$browser_pid" 2>/dev/null; then
+    if [ -n "$browser_pid" ] && ! alive "$browser_pid"; then
         echo "the browser ended during the measurement ($count processes, $sites sites, $browser, $build)" >&2
     fi
     if [ "$browser" = switch ] && ! grep -q "connected to the browser" "$home/agent.log"; then
