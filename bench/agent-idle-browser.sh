@@ -8,20 +8,14 @@ sites=${1:-1}
 seconds=${2:-60}
 shift 2
 chromium=$(command -v chromium)
+bench=$(cd "$(dirname "$0")" && pwd)
 
 run() {
     local agent=$1 home pid browser server port
     home=$(mktemp -d)
     mkdir -p "$home/config/tarnwall" "$home/state" "$home/profile" "$home/www"
     echo '<p>allowed</p>' > "$home/www/index.html"
-    python3 - "$sites" > "$home/config/tarnwall/configuration.json" <<'PY'
-import json, sys, uuid
-n = int(sys.argv[1])
-sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
-          "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
-print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
-                  "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
-PY
+    python3 "$bench/configuration.py" "$sites" > "$home/config/tarnwall/configuration.json"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     python3 -m http.server "$port" --bind 127.0.0.1 --directory "$home/www" >/dev/null 2>&1 &
     server=$!

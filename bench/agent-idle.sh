@@ -32,22 +32,8 @@ for ((i = 0; i < missing; i++)); do
     fillers+=($!)
 done
 mkdir -p "$home/config/tarnwall" "$home/state"
-python3 - "$sites" "$apps" "$home" "${LOCKED:-0}" > "$home/config/tarnwall/configuration.json" <<'PY'
-import json, sys, uuid
-from datetime import datetime, timedelta, timezone
-n, a, home, locked = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4] == "1"
-activation = {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}
-if locked:
-    end = datetime.now(timezone.utc) + timedelta(hours=2)
-    activation["lockedUntil"] = end.isoformat(timespec="milliseconds").replace("+00:00", "Z")
-sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
-          "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
-applications = [{"id": str(uuid.UUID(int=10**9 + i)), "desktopFileID": f"org.example.App{i}.desktop",
-                 "name": f"App {i}", "executables": [f"{home}/bin/app{i}"], "scripts": [f"{home}/bin/app{i}.sh"],
-                 "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(a)]
-print(json.dumps({"version": 1, "sites": sites, "applications": applications, "presets": [], "schedules": [],
-                  "activation": activation}))
-PY
+python3 bench/configuration.py "$sites" "$apps" "$home" $([ "${LOCKED:-0}" = 1 ] && echo --locked) \
+    > "$home/config/tarnwall/configuration.json"
 echo "configuration: $(du -h "$home/config/tarnwall/configuration.json" | cut -f1), $sites sites, $apps applications$([ "${LOCKED:-0}" = 1 ] && echo ", locked for two hours")"
 
 # No notices on this desktop's session bus.

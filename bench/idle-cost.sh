@@ -79,14 +79,7 @@ measure() {
     # The application installs the agent's user service when its window appears: not here.
     printf '#!/bin/sh\nexit 0\n' > "$home/bin/systemctl" && chmod +x "$home/bin/systemctl"
     echo '<p>allowed</p>' > "$home/www/index.html"
-    python3 - "$sites" > "$home/config/tarnwall/configuration.json" <<'PY'
-import json, sys, uuid
-n = int(sys.argv[1])
-sites = [{"id": str(uuid.UUID(int=i + 1)), "domain": f"site{i}.example.com", "includesSubdomains": True,
-          "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(n)]
-print(json.dumps({"version": 1, "sites": sites, "presets": [], "schedules": [],
-                  "activation": {"isEnabled": True, "updatedAt": "2026-01-01T00:00:00.000Z"}}))
-PY
+    python3 bench/configuration.py "$sites" > "$home/config/tarnwall/configuration.json"
     local -a env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
                   XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
                   PATH="$home/bin:$PATH"

@@ -126,6 +126,26 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The first page of a start: waits up to a minute for the block page of `host`, and tells
+    // the site's requests since `before` and the time from the first of them to the block page
+    // ("-" when none reached the site). False when no block page came.
+    bool waitForFirstPage(const QString& host, int before, QStringList& requests, QStringList& shownMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> reachedAt;
+        const bool recorded = waitUntil(
+            [&] {
+                if (!reachedAt && requestsFor(host) > before)
+                    reachedAt = clock.elapsed();
+                return recordsFor(host) > 0;
+            },
+            60000);
+        requests.append(QString::number(requestsFor(host) - before));
+        shownMs.append(reachedAt ? QString::number(clock.elapsed() - *reachedAt) : QStringLiteral("-"));
+        return recorded;
+    }
+
     TemporaryHome m_home;
     QByteArray m_oldRuntimeFolder;
     LoopbackPageServer m_pages;
@@ -240,19 +260,8 @@ TEST_F(ExtensionEndToEndTest, AColdStartWithABlockedAddressEndsOnTheBlockPage)
         const Result<void> started = m_browser.start(m_home.path(), m_home.configHome(), m_pages.url(host));
         ASSERT_TRUE(started) << started.error().toStdString();
         // From the site's first request to the block page asking for its document.
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<qint64> reachedAt;
-        const bool recorded = waitUntil(
-            [&] {
-                if (!reachedAt && requestsFor(host) > 0)
-                    reachedAt = clock.elapsed();
-                return recordsFor(host) > 0;
-            },
-            60000);
-        ASSERT_TRUE(recorded) << "no block page for " << host.toStdString() << "\n" << m_browser.output().toStdString();
-        requests.append(QString::number(requestsFor(host)));
-        shownMs.append(reachedAt ? QString::number(clock.elapsed() - *reachedAt) : QStringLiteral("-"));
+        ASSERT_TRUE(waitForFirstPage(host, 0, requests, shownMs))
+            << "no block page for " << host.toStdString() << "\n" << m_browser.output().toStdString();
 
         const QString later = QStringLiteral("later%1.blocked.test").arg(start);
         ASSERT_TRUE(m_browser.open(m_pages.url(later)));
@@ -301,21 +310,10 @@ TEST_F(ExtensionEndToEndTest, ARestoredTabOfASiteBlockedWhileTheBrowserWasClosed
         const Result<void> started =
             m_browser.start(m_home.path(), m_home.configHome(), QString(), {QStringLiteral("--restore-last-session")});
         ASSERT_TRUE(started) << started.error().toStdString();
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<qint64> reachedAt;
-        const bool recorded = waitUntil(
-            [&] {
-                if (!reachedAt && requestsFor(host) > before)
-                    reachedAt = clock.elapsed();
-                return recordsFor(host) > 0;
-            },
-            60000);
-        ASSERT_TRUE(recorded) << "the restored tab of " << host.toStdString() << " never reached the block page ("
-                              << requestsFor(host) - before << " requests)\n"
-                              << m_browser.output().toStdString();
-        requests.append(QString::number(requestsFor(host) - before));
-        shownMs.append(reachedAt ? QString::number(clock.elapsed() - *reachedAt) : QStringLiteral("-"));
+        ASSERT_TRUE(waitForFirstPage(host, before, requests, shownMs))
+            << "the restored tab of " << host.toStdString() << " never reached the block page ("
+            << requestsFor(host) - before << " requests)\n"
+            << m_browser.output().toStdString();
 
         const QString later = QStringLiteral("later.") + host;
         ASSERT_TRUE(m_browser.open(m_pages.url(later)));
